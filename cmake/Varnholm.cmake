@@ -1,0 +1,43 @@
+# Project-wide compile settings and helpers shared by every folder.
+
+add_library(varnholm_warnings INTERFACE)
+target_compile_options(varnholm_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  $<$<BOOL:${VARNHOLM_WERROR}>:-Werror>)
+
+if(VARNHOLM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# varnholm_library(<name> [DEPS <targets>...])
+# A static library of every .cpp/.c/.S file in the calling folder (not its
+# subfolders' tests), with the folder itself on the include path.
+function(varnholm_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE varnholm_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# varnholm_test(<name> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...]
+#               [LABELS <labels>...] [TIMEOUT <seconds>])
+# One GoogleTest executable; each test case becomes one CTest test.
+function(varnholm_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main varnholm_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
+endfunction()
