@@ -2,7 +2,8 @@
 
 add_library(varnholm_warnings INTERFACE)
 target_compile_options(varnholm_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  # Not -Wpedantic: the platform structures use anonymous unions as the platform declares them.
+  -Wall -Wextra -Wno-unused-parameter
   $<$<BOOL:${VARNHOLM_WERROR}>:-Werror>)
 
 if(VARNHOLM_SANITIZE)
@@ -11,8 +12,8 @@ if(VARNHOLM_SANITIZE)
 endif()
 
 # varnholm_library(<name> [DEPS <targets>...])
-# A static library of every .cpp/.c/.S file in the calling folder (not its
-# subfolders' tests), with the folder itself on the include path.
+# A static library of every .cpp/.c file in the calling folder (or SOURCES).
+# Engine headers are included from the project root: "foundation/String.h".
 function(varnholm_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -22,7 +23,7 @@ function(varnholm_library name)
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE varnholm_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
