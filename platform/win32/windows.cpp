@@ -844,3 +844,11 @@ BOOL IsWindowEnabled(HWND window)
     WindowRecord* record = FindWindowRecord(window);
     return record != nullptr && (record->style & WS_DISABLED) == 0 ? TRUE : FALSE;
 }
+
+// Leak-checking builds: SDL's video start-up connects to the desktop bus
+// (screensaver inhibition, input methods), and libdbus keeps a buffer it frees
+// only at its own shutdown. That allocation lives as long as the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
