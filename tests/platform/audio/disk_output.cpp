@@ -19,6 +19,10 @@ DiskOutput::DiskOutput()
     file_ = folder_ / "output.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    // SDL asks the session bus for real-time priority of its audio thread;
+    // under a bare X server libdbus would try to start a bus of its own (and
+    // leak on the way). Tests stay off the user's bus anyway.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 }
 
 DiskOutput::~DiskOutput()
@@ -65,13 +69,19 @@ int Peak(const std::vector<std::int16_t>& frames)
     return peak;
 }
 
-bool DiskOutput::WaitForFrames(std::size_t frameCount) const
+std::uintmax_t DiskOutput::FileSize() const
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file_, error);
+    return error ? 0 : size;
+}
+
+bool DiskOutput::WaitForMoreFrames(std::size_t frameCount) const
 {
     // The file is written through a buffer: wait for a little more.
-    const std::uintmax_t wantedBytes = (frameCount + 4096) * 2 * sizeof(std::int16_t);
+    const std::uintmax_t wantedBytes = FileSize() + (frameCount + 4096) * 2 * sizeof(std::int16_t);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::error_code error;
-    while (std::filesystem::file_size(file_, error) < wantedBytes || error)
+    while (FileSize() < wantedBytes)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -13,7 +13,7 @@ namespace varnholm::audio::testing
 {
 
 // A fresh folder under the system's temporary folder, removed afterwards;
-// points SDL's disk driver at a file inside it.
+// points SDL's disk driver at a file inside it (and D-Bus at no bus).
 class DiskOutput
 {
 public:
@@ -25,11 +25,14 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     std::vector<std::int16_t> ReadFrames() const;
 
-    // Waits until the driver has written at least `frameCount` frames (it
-    // writes in real time); false after ten seconds.
-    bool WaitForFrames(std::size_t frameCount) const;
+    // Waits until the driver (which writes in real time) has written
+    // `frameCount` frames more than it had at the call; false after ten
+    // seconds.
+    bool WaitForMoreFrames(std::size_t frameCount) const;
 
 private:
+    std::uintmax_t FileSize() const;
+
     std::filesystem::path folder_;
     std::filesystem::path file_;
 };

@@ -104,7 +104,7 @@ TEST_F(LoadedAudioLibrary, UnloadingWhilePlayingIsSafe)
     const EntryPoints bass(library_);
     ASSERT_TRUE(bass.AllFound());
     StartTone(bass, 1);
-    ASSERT_TRUE(output.WaitForFrames(8820));
+    ASSERT_TRUE(output.WaitForMoreFrames(8820));
     // No BASS_Free: unloading must stop the device's thread first.
     ASSERT_EQ(dlclose(library_), 0);
     library_ = nullptr;

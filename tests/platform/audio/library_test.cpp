@@ -35,7 +35,7 @@ protected:
             BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 20, flags);
         EXPECT_NE(sample, 0u);
         EXPECT_TRUE(BASS_ChannelPlay(BASS_SampleGetChannel(sample, TRUE), TRUE));
-        EXPECT_TRUE(output_.WaitForFrames(frameCount));
+        EXPECT_TRUE(output_.WaitForMoreFrames(frameCount));
         EXPECT_TRUE(BASS_Free());
         return output_.ReadFrames();
     }
@@ -85,9 +85,9 @@ TEST_F(AudioLibraryOnDisk, VolumeChangesWhilePlaying)
     const HSAMPLE sample =
         BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 20, BASS_SAMPLE_LOOP);
     ASSERT_TRUE(BASS_ChannelPlay(BASS_SampleGetChannel(sample, TRUE), TRUE));
-    ASSERT_TRUE(output_.WaitForFrames(2 * kToneFrames));
+    ASSERT_TRUE(output_.WaitForMoreFrames(2 * kToneFrames));
     BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 500);  // clamped to full volume
-    ASSERT_TRUE(output_.WaitForFrames(5 * kToneFrames));
+    ASSERT_TRUE(output_.WaitForMoreFrames(5 * kToneFrames));
     ASSERT_TRUE(BASS_Free());
     const auto frames = output_.ReadFrames();
     const std::size_t onset = FirstLoudFrame(frames, kLoud);
