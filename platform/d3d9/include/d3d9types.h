@@ -37,6 +37,10 @@ struct D3DRECT {
     LONG y2;
 };
 
+// Direct3D result codes (facility 0x876).
+#define MAKE_D3DHRESULT(code) MAKE_HRESULT(1, 0x876, code)
+constexpr HRESULT D3DERR_INVALIDCALL = MAKE_D3DHRESULT(2156);
+
 // ---------------------------------------------------------------------------
 // Enumerations. Each carries the platform's documented numeric values.
 
@@ -732,7 +736,6 @@ struct D3DGAMMARAMP {
 // Result codes.
 
 #define _FACD3D 0x876
-#define MAKE_D3DHRESULT(code) MAKE_HRESULT(1, _FACD3D, code)
 #define MAKE_D3DSTATUS(code) MAKE_HRESULT(0, _FACD3D, code)
 
 #define D3D_OK S_OK
@@ -755,7 +758,6 @@ struct D3DGAMMARAMP {
 #define D3DERR_NOTAVAILABLE MAKE_D3DHRESULT(2154)
 #define D3DERR_OUTOFVIDEOMEMORY MAKE_D3DHRESULT(380)
 #define D3DERR_INVALIDDEVICE MAKE_D3DHRESULT(2155)
-#define D3DERR_INVALIDCALL MAKE_D3DHRESULT(2156)
 #define D3DERR_DRIVERINVALIDCALL MAKE_D3DHRESULT(2157)
 #define D3DERR_WASSTILLDRAWING MAKE_D3DHRESULT(540)
 #define D3DOK_NOAUTOGEN MAKE_D3DSTATUS(2159)
