@@ -31,18 +31,20 @@ using LPDIRECT3DVERTEXDECLARATION9 = IDirect3DVertexDeclaration9*;
 using LPDIRECT3DQUERY9 = IDirect3DQuery9*;
 
 // The Direct3D object: adapters, modes, format checks and device creation.
-struct IDirect3D9 : IUnknown {
+struct IDirect3D9 : IUnknown
+{
     virtual UINT GetAdapterCount() = 0;
     virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
     virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
     virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) = 0;
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) = 0;
-    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
-                                    BOOL windowed) = 0;
+    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                    D3DFORMAT backBufferFormat, BOOL windowed) = 0;
     virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                                       D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
-    virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
-                                               D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) = 0;
+    virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
+                                               BOOL windowed, D3DMULTISAMPLE_TYPE multiSampleType,
+                                               DWORD* qualityLevels) = 0;
     virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                            D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) = 0;
     virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
@@ -52,24 +54,28 @@ struct IDirect3D9 : IUnknown {
 };
 
 // Everything that belongs to one device.
-struct IDirect3DResource9 : IUnknown {
+struct IDirect3DResource9 : IUnknown
+{
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     virtual D3DRESOURCETYPE GetType() = 0;
 };
 
-struct IDirect3DBaseTexture9 : IDirect3DResource9 {
+struct IDirect3DBaseTexture9 : IDirect3DResource9
+{
     virtual DWORD GetLevelCount() = 0;
     virtual void GenerateMipSubLevels() = 0;
 };
 
-struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
+struct IDirect3DTexture9 : IDirect3DBaseTexture9
+{
     virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
     virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
     virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect(UINT level) = 0;
 };
 
-struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9 {
+struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9
+{
     virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
     virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) = 0;
     virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect,
@@ -77,31 +83,36 @@ struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9 {
     virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) = 0;
 };
 
-struct IDirect3DSurface9 : IDirect3DResource9 {
+struct IDirect3DSurface9 : IDirect3DResource9
+{
     virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
     virtual HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect() = 0;
 };
 
-struct IDirect3DVertexBuffer9 : IDirect3DResource9 {
+struct IDirect3DVertexBuffer9 : IDirect3DResource9
+{
     virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
     virtual HRESULT Unlock() = 0;
     virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
 };
 
-struct IDirect3DIndexBuffer9 : IDirect3DResource9 {
+struct IDirect3DIndexBuffer9 : IDirect3DResource9
+{
     virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
     virtual HRESULT Unlock() = 0;
     virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
 };
 
-struct IDirect3DVertexDeclaration9 : IUnknown {
+struct IDirect3DVertexDeclaration9 : IUnknown
+{
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     // Copies the elements including the END element; `count` in: room, out: elements written.
     virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
 };
 
-struct IDirect3DQuery9 : IUnknown {
+struct IDirect3DQuery9 : IUnknown
+{
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     virtual D3DQUERYTYPE GetType() = 0;
     virtual DWORD GetDataSize() = 0;
@@ -112,15 +123,18 @@ struct IDirect3DQuery9 : IUnknown {
 
 // Shader objects are made by the effect framework (see d3d9_program.h); the
 // device binds them in place of the fixed-function pipeline.
-struct IDirect3DVertexShader9 : IUnknown {
+struct IDirect3DVertexShader9 : IUnknown
+{
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
 };
 
-struct IDirect3DPixelShader9 : IUnknown {
+struct IDirect3DPixelShader9 : IUnknown
+{
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
 };
 
-struct IDirect3DDevice9 : IUnknown {
+struct IDirect3DDevice9 : IUnknown
+{
     // Life cycle and presentation.
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) = 0;
@@ -138,10 +152,11 @@ struct IDirect3DDevice9 : IUnknown {
                                                 IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
 
     // Resources.
-    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DTexture9** texture, HANDLE* sharedHandle) = 0;
-    virtual HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                      IDirect3DCubeTexture9** cubeTexture, HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
+                                      D3DPOOL pool, IDirect3DCubeTexture9** cubeTexture,
+                                      HANDLE* sharedHandle) = 0;
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) = 0;
     virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -181,7 +196,8 @@ struct IDirect3DDevice9 : IUnknown {
     virtual HRESULT GetFVF(DWORD* fvf) = 0;
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
     virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) = 0;
-    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) = 0;
+    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes,
+                                    UINT stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* indexBuffer) = 0;
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
     virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,

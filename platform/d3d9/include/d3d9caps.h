@@ -3,14 +3,16 @@
 
 #include "d3d9types.h"
 
-struct D3DVSHADERCAPS2_0 {
+struct D3DVSHADERCAPS2_0
+{
     DWORD Caps;
     INT DynamicFlowControlDepth;
     INT NumTemps;
     INT StaticFlowControlDepth;
 };
 
-struct D3DPSHADERCAPS2_0 {
+struct D3DPSHADERCAPS2_0
+{
     DWORD Caps;
     INT DynamicFlowControlDepth;
     INT NumTemps;
@@ -18,7 +20,8 @@ struct D3DPSHADERCAPS2_0 {
     INT NumInstructionSlots;
 };
 
-struct D3DCAPS9 {
+struct D3DCAPS9
+{
     D3DDEVTYPE DeviceType;
     UINT AdapterOrdinal;
     DWORD Caps;
