@@ -6,7 +6,7 @@
 #include "d3d9.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/gl_context.h"
-#include "platform/testing/d3d9_testing.h"
+#include "d3d9_testing.h"
 
 #include <benchmark/benchmark.h>
 
