@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/FileProvider.h"
-#include "data/MemoryStream.h"
+#include "FakeArchive.h"
 #include "saver/Sound.h"
 
 namespace
@@ -22,27 +21,6 @@ namespace
 namespace fs = std::filesystem;
 
 const HWND kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5a5a0));
-
-// An archive of members held in a map.
-class FakeArchive : public FileProvider
-{
-public:
-    std::map<std::string, std::string> members;
-
-    bool Load(FileRef&) override { return true; }
-    bool Exists(const String& path) override { return members.contains(path.Text()); }
-    Stream* Open(const String& path, uint32_t mode) override
-    {
-        const auto found = members.find(path.Text());
-        if (found == members.end())
-            return nullptr;
-        auto* stream = new MemoryStream;
-        stream->Buffer() =
-            String::FromBytes(found->second.data(), static_cast<int32_t>(found->second.size()));
-        stream->Open(path, mode);
-        return stream;
-    }
-};
 
 std::string WindowText()
 {
@@ -138,8 +116,9 @@ TEST_F(SoundTest, RefusedFirstDeviceFallsBackToTheNoSoundDevice)
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "BASS_Init 1 44100 4 " + WindowText() + " null");
     EXPECT_EQ(calls[1], "BASS_Init 0 44100 0 " + WindowText() + " null");
+    const auto startUp = StartUpCalls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.end()),
-              std::vector<std::string>(StartUpCalls().begin() + 1, StartUpCalls().end()));
+              std::vector<std::string>(startUp.begin() + 1, startUp.end()));
 }
 
 TEST_F(SoundTest, MusicOffLoadsAndInitialisesTheLibraryButLoadsNothing)

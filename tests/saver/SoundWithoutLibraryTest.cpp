@@ -1,6 +1,7 @@
 // The sound start-up when the audio library cannot be used: the program's
 // resource is missing, or the library lacks an entry point the program calls.
 // Nothing is called, nothing is left behind, and the screensaver goes on.
+// Built once per case; VARNHOLM_SOUND_CASE names the case.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundWithoutLibraryTest, NothingPlaysAndNothingIsLeftBehind)
+TEST_F(SoundWithoutLibraryTest, VARNHOLM_SOUND_CASE)
 {
     EXPECT_FALSE(LoadAudioLibrary());
     EXPECT_EQ(StartSound(nullptr, true, nullptr), 0u);
