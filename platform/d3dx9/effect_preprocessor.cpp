@@ -12,7 +12,7 @@ namespace varnholm::d3dx9
 namespace
 {
 
-constexpr size_t kMaxExpandedSize = 1u << 20;
+constexpr size_t kMaxExpandedSize = 256u << 10;
 constexpr int kMaxExpansionDepth = 64;
 constexpr int kMaxExpressionDepth = 256;
 
