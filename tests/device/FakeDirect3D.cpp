@@ -155,6 +155,9 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
     resetWith.push_back(*parameters);
     const std::size_t index = static_cast<std::size_t>(resets++);
+    if (refuseResetWithLiveQueries &&
+        std::any_of(queries.begin(), queries.end(), [](FakeQuery* query) { return query->references > 0; }))
+        return D3DERR_INVALIDCALL;
     const HRESULT result = index < resetResults.size() ? resetResults[index] : S_OK;
     if (SUCCEEDED(result))
         cooperativeLevel = S_OK;

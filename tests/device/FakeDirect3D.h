@@ -236,6 +236,8 @@ public:
     std::vector<HRESULT> resetResults;  // one per Reset call, then S_OK
     int resets = 0;
     std::vector<D3DPRESENT_PARAMETERS> resetWith;
+    // Like a real device, refuse a reset while a query made on it is still alive.
+    bool refuseResetWithLiveQueries = true;
     HRESULT createQueryResult = S_OK;
     HRESULT createDeclarationResult = S_OK;
     int declarationsMade = 0;
