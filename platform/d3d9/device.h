@@ -164,7 +164,7 @@ private:
     void Touch(UniformGroup group) { ++generation_[static_cast<int>(group)]; }
 
     // Draw path (draw.cpp).
-    bool PrepareDraw(const VertexLayout& layout);
+    bool PrepareDraw(const VertexLayout& layout, D3DPRIMITIVETYPE type);
     FixedFunctionProgram* ProgramFor(const FixedFunctionKey& key);
     void UploadUniforms(FixedFunctionProgram& program);
     void BindTextures(const FixedFunctionKey& key);
@@ -204,6 +204,7 @@ private:
     GlPipelineCache pipeline_;
     bool pipelineDirty_ = true;
     bool programDirty_ = true;
+    bool drawingPoints_ = false;
     FixedFunctionKey currentKey_{};
     FixedFunctionProgram* currentProgram_ = nullptr;
     std::unordered_map<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>, FixedFunctionKeyHash>

@@ -453,11 +453,17 @@ void Device::BindVertexStreams(const VertexLayout& layout, INT, GLuint userBuffe
     }
 }
 
-bool Device::PrepareDraw(const VertexLayout& layout)
+bool Device::PrepareDraw(const VertexLayout& layout, D3DPRIMITIVETYPE type)
 {
     MakeCurrent();
     if (vertexShader_ != nullptr || pixelShader_ != nullptr)
         return false;
+    const bool points = type == D3DPT_POINTLIST;
+    if (points != drawingPoints_)
+    {
+        drawingPoints_ = points;
+        programDirty_ = true;
+    }
     if (programDirty_ || currentProgram_ == nullptr)
     {
         std::array<TextureKind, kStageCount> kinds{};
@@ -467,7 +473,7 @@ bool Device::PrepareDraw(const VertexLayout& layout)
                 kinds[i] =
                     textures_[i]->GetType() == D3DRTYPE_CUBETEXTURE ? TextureKind::Cube : TextureKind::Flat;
         }
-        const FixedFunctionKey key = BuildFixedFunctionKey(state_, layout, kinds);
+        const FixedFunctionKey key = BuildFixedFunctionKey(state_, layout, kinds, points);
         if (currentProgram_ == nullptr || !(key == currentKey_))
         {
             FixedFunctionProgram* program = ProgramFor(key);
@@ -516,7 +522,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
         if (need > s.buffer->Storage().Bytes().size())
             return D3DERR_INVALIDCALL;
     }
-    if (!PrepareDraw(*layout))
+    if (!PrepareDraw(*layout, type))
         return D3D_OK;
     if (lastStreamSetup_ != layout)
     {
@@ -553,7 +559,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
         if (need > static_cast<std::int64_t>(s.buffer->Storage().Bytes().size()))
             return D3DERR_INVALIDCALL;
     }
-    if (!PrepareDraw(*layout))
+    if (!PrepareDraw(*layout, type))
         return D3D_OK;
     if (lastStreamSetup_ != layout)
     {
@@ -580,7 +586,7 @@ HRESULT Device::DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertex
         SetIndices(nullptr);
     if (primitiveCount == 0 || loss_ != DeviceLoss::Operational)
         return D3D_OK;
-    if (!PrepareDraw(*layout))
+    if (!PrepareDraw(*layout, type))
         return D3D_OK;
     const UINT count = VertexCountOf(type, primitiveCount);
     gl::BindBuffer(GL_ARRAY_BUFFER, userVertexBuffer_);

@@ -79,7 +79,7 @@ ActiveLights CollectActiveLights(const DeviceState& state)
 }
 
 FixedFunctionKey BuildFixedFunctionKey(const DeviceState& state, const VertexLayout& layout,
-                                       const std::array<TextureKind, kStageCount>& textures)
+                                       const std::array<TextureKind, kStageCount>& textures, bool points)
 {
     FixedFunctionKey key{};
     const auto& rs = state.render;
@@ -115,8 +115,8 @@ FixedFunctionKey BuildFixedFunctionKey(const DeviceState& state, const VertexLay
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER &&
         rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
         key.alphaFunc = static_cast<std::uint8_t>(rs[D3DRS_ALPHAFUNC]);
-    key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != 0;
-    key.pointScale = !layout.pretransformed && rs[D3DRS_POINTSCALEENABLE] != 0;
+    key.pointSprite = points && rs[D3DRS_POINTSPRITEENABLE] != 0;
+    key.pointScale = points && !layout.pretransformed && rs[D3DRS_POINTSCALEENABLE] != 0;
 
     for (DWORD i = 0; i < kStageCount; ++i)
     {

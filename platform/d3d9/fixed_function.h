@@ -77,9 +77,10 @@ struct FixedFunctionKeyHash
     std::size_t operator()(const FixedFunctionKey& key) const;
 };
 
-// The key for drawing `layout` with `state`; `textures` says what is bound to each stage.
+// The key for drawing `layout` with `state`; `textures` says what is bound to
+// each stage, `points` whether the draw is a point list (sprites apply only to points).
 FixedFunctionKey BuildFixedFunctionKey(const DeviceState& state, const VertexLayout& layout,
-                                       const std::array<TextureKind, kStageCount>& textures);
+                                       const std::array<TextureKind, kStageCount>& textures, bool points);
 
 std::string FixedFunctionVertexShader(const FixedFunctionKey& key);
 std::string FixedFunctionFragmentShader(const FixedFunctionKey& key);

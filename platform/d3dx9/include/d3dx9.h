@@ -2,3 +2,4 @@
 // The D3DX utility library.
 
 #include "d3dx9math.h"
+#include "d3dx9mesh.h"

@@ -140,7 +140,10 @@ TEST(PipelineTest, TranslatesStatesToOpenGL)
 class FixedFunctionKeyTest : public ::testing::Test
 {
 protected:
-    FixedFunctionKey Key() { return BuildFixedFunctionKey(state, layout, textures); }
+    FixedFunctionKey Key(bool points = false)
+    {
+        return BuildFixedFunctionKey(state, layout, textures, points);
+    }
     DeviceState state = DefaultDeviceState(true, 8, 8);
     VertexLayout layout;
     std::array<TextureKind, kStageCount> textures{};
