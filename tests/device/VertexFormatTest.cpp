@@ -191,3 +191,21 @@ TEST(VertexFormat, StreamElements)
     format.GetStreamElements(5, none);
     EXPECT_EQ(none.GetElementCount(), 0);
 }
+
+TEST(VertexFormat, FromAndToFvf)
+{
+    VertexFormat format;
+    format.SetFromFvf(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    EXPECT_EQ(format.GetElementCount(), 3);
+    EXPECT_EQ(format.GetStreamCount(), 1);
+    EXPECT_EQ(format.GetStride(0), 32);
+    EXPECT_EQ(format.GetVertexSize(), 32);
+    EXPECT_EQ(format.FindElement(D3DDECLUSAGE_NORMAL, 0), 1);
+    EXPECT_EQ(format.GetStreamFvf(0), static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+    EXPECT_EQ(format.GetStreamFvf(1), 0u);
+
+    // A layout no FVF code describes gives 0.
+    const VertexFormat tangents = Make({Element(0, 0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION),
+                                        Element(0, 12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TANGENT)});
+    EXPECT_EQ(tangents.GetStreamFvf(0), 0u);
+}
