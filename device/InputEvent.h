@@ -40,8 +40,6 @@ bool IsMouseButtonEvent(std::int32_t kind);
 class InputListener
 {
 public:
+    virtual ~InputListener() = default;
     virtual void OnInputEvent(InputEvent event) = 0;
-
-protected:
-    ~InputListener() = default;
 };

@@ -8,6 +8,7 @@
 
 #include "FakeDirect3D.h"
 #include "dinput.h"
+#include "windows.h"
 
 class FakeInputDevice : public FakeUnknown<IDirectInputDevice8A>
 {
