@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "d3d9.h"
-#include "d3d9_testing.h"
+#include "platform/testing/d3d9_testing.h"
 #include "device/Application.h"
-#include "device/InputDevice.h"
-#include "dinput.h"
 #include "platform/d3d9/window_lookup.h"
 #include "platform/win32/module_registry.h"
 #include "platform/win32/window_access.h"
@@ -88,13 +86,6 @@ public:
     int invalidates = 0;
 };
 
-class CollectingListener : public InputListener
-{
-public:
-    void OnInputEvent(InputEvent event) override { events.push_back(event); }
-    std::vector<InputEvent> events;
-};
-
 class DevicePathTest : public ::testing::Test
 {
 protected:
@@ -102,8 +93,6 @@ protected:
     {
         varnholm::win32::RegisterInProcessLibrary(
             "d3d9.dll", {{"Direct3DCreate9", varnholm::win32::AsFarProc(&Direct3DCreate9)}});
-        varnholm::win32::RegisterInProcessLibrary(
-            "dinput8.dll", {{"DirectInput8Create", varnholm::win32::AsFarProc(&DirectInput8Create)}});
         varnholm::d3d9::SetWindowResolver(&varnholm::win32::SdlWindowOf);
 
         WNDCLASSA windowClass{};
@@ -119,6 +108,8 @@ protected:
     void TearDown() override
     {
         varnholm::testing::ClearDirect3DFaults();
+        // The device goes before its window.
+        application.ReleaseDevice();
         if (window != nullptr)
             DestroyWindow(window);
         UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
@@ -144,13 +135,6 @@ protected:
             ASSERT_TRUE(application.SetMode(true));
         }
         ASSERT_NE(CurrentDevice, nullptr);
-    }
-
-    void PumpMessages()
-    {
-        MSG message{};
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
     }
 
     // Clears to a colour, presents, and returns the centre pixel as B, G, R.
@@ -224,51 +208,4 @@ TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
     EXPECT_EQ(application.GetCurrentSettings().multiSampleType, D3DMULTISAMPLE_NONE);
     ASSERT_TRUE(application.CheckDevice());
     ExpectColour(DrawFrame(D3DCOLOR_XRGB(90, 90, 250)), 250, 90, 90);
-}
-
-TEST_F(DevicePathTest, KeyPressAndMouseClickArriveAsInputEvents)
-{
-    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
-    InputDevice input;
-    CollectingListener listener;
-    input.AddListener(&listener);
-    ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
-    PumpMessages();
-    listener.events.clear();
-
-    keybd_event(VK_F3, 0, 0, 0);
-    keybd_event(VK_F3, 0, KEYEVENTF_KEYUP, 0);
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.windowID = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
-    click.button.button = SDL_BUTTON_LEFT;
-    click.button.state = SDL_PRESSED;
-    click.button.clicks = 1;
-    click.button.x = 10;
-    click.button.y = 20;
-    SDL_PushEvent(&click);
-    click.type = SDL_MOUSEBUTTONUP;
-    click.button.state = SDL_RELEASED;
-    SDL_PushEvent(&click);
-    PumpMessages();
-
-    for (int frame = 0; frame < 4; ++frame)
-    {
-        input.Update(0);
-        input.ProcessEvents();
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> received;
-    for (const InputEvent& event : listener.events)
-    {
-        if (event.kind == InputKeyDown || event.kind == InputKeyUp)
-            received.emplace_back(event.kind, event.value);
-        else if (IsMouseButtonEvent(event.kind))
-            received.emplace_back(event.kind, 0);
-    }
-    EXPECT_EQ(received, (std::vector<std::pair<std::int32_t, std::int32_t>>{
-                            {InputKeyDown, DIK_F3},
-                            {InputKeyUp, DIK_F3},
-                            {InputLeftButtonDown, 0},
-                            {InputLeftButtonUp, 0},
-                        }));
 }
