@@ -100,7 +100,11 @@ Direct3D* Direct3D::Create()
 {
     if (Faults().noGraphics)
         return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // The video subsystem and the OpenGL library stay loaded for the rest of
+    // the process once Direct3D has been asked for: SDL unloads the library
+    // with the last OpenGL window, and the driver keeps state across devices.
+    static const bool videoKept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!videoKept || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     auto* direct3d = new Direct3D();
     if (!ProbeOpenGl(direct3d->caps_))

@@ -81,3 +81,11 @@ void DeviceTest::SetIdentityTransforms()
     device->SetTransform(D3DTS_VIEW, &identity);
     device->SetTransform(D3DTS_PROJECTION, &identity);
 }
+
+// Leak-checking builds: SDL's video start-up connects to the desktop bus, and
+// libdbus keeps a buffer it frees only at its own shutdown, which a process
+// that keeps video up never runs. Weak, so the Windows stand-in's own list wins.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
