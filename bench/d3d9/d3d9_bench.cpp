@@ -6,7 +6,7 @@
 #include "d3d9.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/gl_context.h"
-#include "platform/testing/d3d9_testing.h"
+#include "d3d9_testing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -326,7 +326,7 @@ void BM_DirectOpenGlFrame(benchmark::State& state)
     const float materialAmbient[2][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}};
     gl::Enable(GL_DEPTH_TEST);
     gl::Enable(GL_CULL_FACE);
-    gl::BlendFunc(GL_ONE, GL_ZERO);
+    gl::BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
     gl::Viewport(0, 0, kSize, kSize);
     D3DMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;

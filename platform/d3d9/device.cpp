@@ -356,6 +356,7 @@ void Device::ResetState()
         ++generation;
     lastStreamSetup_ = nullptr;
     inScene_ = false;
+    effectProgram_ = 0;
 }
 
 void Device::UnbindAll()

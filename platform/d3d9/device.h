@@ -146,6 +146,9 @@ public:
     const DeviceState& State() const { return state_; }
     // Forget the OpenGL state this device assumes (after an effect drew with its own).
     void InvalidateGlState();
+    // Draws use `program` (linked by the effect framework) instead of the
+    // fixed-function pipeline; 0 returns to it.
+    void UseEffectProgram(GLuint program);
     GLuint BackBufferFramebuffer() const { return framebuffer_; }
     UINT BackBufferWidth() const { return parameters_.BackBufferWidth; }
     UINT BackBufferHeight() const { return parameters_.BackBufferHeight; }
@@ -168,6 +171,8 @@ private:
     FixedFunctionProgram* ProgramFor(const FixedFunctionKey& key);
     void UploadUniforms(FixedFunctionProgram& program);
     void BindTextures(const FixedFunctionKey& key);
+    void BindStageTexture(DWORD stage, TextureKind kind);
+    void ApplyPipeline();
     void BindVertexStreams(const VertexLayout& layout, INT baseVertex, GLuint userBuffer, UINT userStride);
     const VertexLayout* CurrentLayout() const;
     HRESULT DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* vertexData,
@@ -199,6 +204,7 @@ private:
 
     // Draw objects.
     GLuint vertexArray_ = 0, userVertexBuffer_ = 0, userIndexBuffer_ = 0;
+    GLuint effectProgram_ = 0;
     std::array<GLuint, kStageCount> samplers_{};
     std::uint32_t dirtySamplers_ = 0xFFFF;
     GlPipelineCache pipeline_;

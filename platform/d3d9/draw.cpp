@@ -2,6 +2,7 @@
 // uniforms, textures and samplers, pipeline state, then the OpenGL draw.
 
 #include "platform/d3d9/direct3d.h"
+#include "platform/d3d9/effect_program.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/resources.h"
 
@@ -198,6 +199,27 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
     return D3D_OK;
 }
 
+void Device::UseEffectProgram(GLuint program)
+{
+    effectProgram_ = program;
+    programDirty_ = true;
+    currentProgram_ = nullptr;
+}
+
+bool MakeDeviceCurrent(IDirect3DDevice9* device)
+{
+    if (device == nullptr)
+        return false;
+    AsDevice(device)->MakeCurrent();
+    return true;
+}
+
+void UseEffectProgram(IDirect3DDevice9* device, GLuint program)
+{
+    if (device != nullptr)
+        AsDevice(device)->UseEffectProgram(program);
+}
+
 const VertexLayout* Device::CurrentLayout() const
 {
     if (declaration_ != nullptr)
@@ -373,37 +395,39 @@ void Device::BindTextures(const FixedFunctionKey& key)
 {
     for (int i = 0; i < key.stageCount; ++i)
     {
-        const StageKey& stage = key.stages[i];
-        if (stage.texture == TextureKind::None)
-            continue;
-        TextureStorage* storage = StorageOf(textures_[i]);
-        const GLuint texture = storage != nullptr ? storage->Texture() : 0;
-        if (boundTextures_[i] != texture)
-        {
-            gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-            gl::BindTexture(stage.texture == TextureKind::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
-                            texture);
-            boundTextures_[i] = texture;
-        }
-        if (dirtySamplers_ & (1u << i))
-        {
-            const auto& s = state_.sampler[i];
-            const GLuint sampler = samplers_[i];
-            gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(s[D3DSAMP_ADDRESSU]));
-            gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(s[D3DSAMP_ADDRESSV]));
-            gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressOf(s[D3DSAMP_ADDRESSW]));
-            gl::SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                                  s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-            gl::SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                                  MinFilterOf(s[D3DSAMP_MINFILTER], s[D3DSAMP_MIPFILTER]));
-            float border[4];
-            ColorOf(s[D3DSAMP_BORDERCOLOR], border);
-            gl::SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-            gl::SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, StateFloat(s[D3DSAMP_MIPMAPLODBIAS]));
-            gl::SamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
-            gl::BindSampler(static_cast<GLuint>(i), sampler);
-            dirtySamplers_ &= ~(1u << i);
-        }
+        if (key.stages[i].texture != TextureKind::None)
+            BindStageTexture(static_cast<DWORD>(i), key.stages[i].texture);
+    }
+}
+
+void Device::BindStageTexture(DWORD i, TextureKind kind)
+{
+    TextureStorage* storage = StorageOf(textures_[i]);
+    const GLuint texture = storage != nullptr ? storage->Texture() : 0;
+    if (boundTextures_[i] != texture)
+    {
+        gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        gl::BindTexture(kind == TextureKind::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
+        boundTextures_[i] = texture;
+    }
+    if (dirtySamplers_ & (1u << i))
+    {
+        const auto& s = state_.sampler[i];
+        const GLuint sampler = samplers_[i];
+        gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(s[D3DSAMP_ADDRESSU]));
+        gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(s[D3DSAMP_ADDRESSV]));
+        gl::SamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressOf(s[D3DSAMP_ADDRESSW]));
+        gl::SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                              s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        gl::SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                              MinFilterOf(s[D3DSAMP_MINFILTER], s[D3DSAMP_MIPFILTER]));
+        float border[4];
+        ColorOf(s[D3DSAMP_BORDERCOLOR], border);
+        gl::SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        gl::SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, StateFloat(s[D3DSAMP_MIPMAPLODBIAS]));
+        gl::SamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+        gl::BindSampler(static_cast<GLuint>(i), sampler);
+        dirtySamplers_ &= ~(1u << i);
     }
 }
 
@@ -458,6 +482,21 @@ bool Device::PrepareDraw(const VertexLayout& layout, D3DPRIMITIVETYPE type)
     MakeCurrent();
     if (vertexShader_ != nullptr || pixelShader_ != nullptr)
         return false;
+    if (effectProgram_ != 0)
+    {
+        // The effect's program reads whatever textures its samplers were given.
+        gl::UseProgram(effectProgram_);
+        currentProgram_ = nullptr;
+        for (DWORD i = 0; i < kStageCount; ++i)
+        {
+            if (textures_[i] != nullptr)
+                BindStageTexture(i, textures_[i]->GetType() == D3DRTYPE_CUBETEXTURE ? TextureKind::Cube
+                                                                                    : TextureKind::Flat);
+        }
+        ApplyPipeline();
+        gl::BindVertexArray(vertexArray_);
+        return true;
+    }
     const bool points = type == D3DPT_POINTLIST;
     if (points != drawingPoints_)
     {
@@ -487,6 +526,13 @@ bool Device::PrepareDraw(const VertexLayout& layout, D3DPRIMITIVETYPE type)
     }
     UploadUniforms(*currentProgram_);
     BindTextures(currentKey_);
+    ApplyPipeline();
+    gl::BindVertexArray(vertexArray_);
+    return true;
+}
+
+void Device::ApplyPipeline()
+{
     if (pipelineDirty_)
     {
         pipeline_.Apply(PipelineFromStates(state_, hasDepth_, depthBits_));
@@ -496,8 +542,6 @@ bool Device::PrepareDraw(const VertexLayout& layout, D3DPRIMITIVETYPE type)
         gl::DepthRange(vp.MinZ, vp.MaxZ);
         pipelineDirty_ = false;
     }
-    gl::BindVertexArray(vertexArray_);
-    return true;
 }
 
 // ---------------------------------------------------------------------------

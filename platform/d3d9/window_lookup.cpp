@@ -1,11 +1,14 @@
 #include "platform/d3d9/window_lookup.h"
 
+#include "platform/win32/window_access.h"
+
 namespace varnholm::d3d9
 {
 namespace
 {
-WindowResolver currentResolver = nullptr;
-}
+// The Windows stand-in's window table answers by default.
+WindowResolver currentResolver = varnholm::win32::SdlWindowOf;
+}  // namespace
 
 WindowResolver SetWindowResolver(WindowResolver resolver)
 {

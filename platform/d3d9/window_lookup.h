@@ -1,7 +1,7 @@
 #pragma once
-// How the device finds the SDL window behind a window handle. The Windows
-// stand-in owns its window table and installs the resolver; tests install
-// their own for offscreen windows.
+// How the device finds the SDL window behind a window handle: by default the
+// Windows stand-in's window table; tests may install a resolver of their own
+// for offscreen windows (and fall back to the one they replaced).
 
 #include "windows_base.h"
 

@@ -1,4 +1,4 @@
-#include "platform/testing/d3d9_testing.h"
+#include "d3d9_testing.h"
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/fault_injection.h"

@@ -2,7 +2,7 @@
 // A device on an offscreen window, and helpers to look at what it drew.
 
 #include "d3d9.h"
-#include "platform/testing/d3d9_testing.h"
+#include "d3d9_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,9 @@
 
 #include "device_fixture.h"
 
+#include "platform/d3d9/effect_program.h"
+#include "platform/d3d9/gl.h"
+
 #include <SDL2/SDL.h>
 
 #include <bit>
@@ -468,6 +471,47 @@ TEST_F(RenderingTest, ResetKeepsManagedTexturesAndBuffers)
     device->SetTexture(0, nullptr);
     vb->Release();
     texture->Release();
+}
+
+TEST_F(RenderingTest, EffectProgramsReplaceTheFixedFunctionPipeline)
+{
+    using namespace varnholm::d3d9;
+    ASSERT_TRUE(MakeDeviceCurrent(device));
+    const char* vertexSource =
+        "#version 330 core\n"
+        "layout(location = 0) in vec4 inPosition;\n"
+        "void main() { gl_Position = vec4(inPosition.xy / 32.0 - 1.0, 0.0, 1.0); }\n";
+    const char* fragmentSource =
+        "#version 330 core\n"
+        "out vec4 color;\n"
+        "void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    const GLuint vertex = gl::CreateShader(GL_VERTEX_SHADER);
+    gl::ShaderSource(vertex, 1, &vertexSource, nullptr);
+    gl::CompileShader(vertex);
+    const GLuint fragment = gl::CreateShader(GL_FRAGMENT_SHADER);
+    gl::ShaderSource(fragment, 1, &fragmentSource, nullptr);
+    gl::CompileShader(fragment);
+    const GLuint program = gl::CreateProgram();
+    gl::AttachShader(program, vertex);
+    gl::AttachShader(program, fragment);
+    gl::LinkProgram(program);
+    GLint linked = GL_FALSE;
+    gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+
+    UseEffectProgram(device, program);
+    DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(20, 20), 0, 255, 0, 0);
+    UseEffectProgram(device, 0);
+    DrawScreen(ScreenQuad(0, 0, 32, 64, 0xFFFFFFFF));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(20, 20), 255, 255, 255, 0);
+    EXPECT_NEAR_PIXEL(At(40, 20), 0, 255, 0, 0);
+    MakeDeviceCurrent(device);
+    gl::DeleteProgram(program);
+    gl::DeleteShader(vertex);
+    gl::DeleteShader(fragment);
 }
 
 }  // namespace
