@@ -3,16 +3,12 @@
 // texture and a buffer, and real key and mouse input arriving as input events.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 #include "d3d9.h"
-#include "platform/testing/d3d9_testing.h"
+#include "d3d9_testing.h"
 #include "device/Application.h"
-#include "platform/d3d9/window_lookup.h"
 #include "platform/win32/module_registry.h"
-#include "platform/win32/window_access.h"
 #include "windows.h"
 
 namespace
@@ -93,7 +89,6 @@ protected:
     {
         varnholm::win32::RegisterInProcessLibrary(
             "d3d9.dll", {{"Direct3DCreate9", varnholm::win32::AsFarProc(&Direct3DCreate9)}});
-        varnholm::d3d9::SetWindowResolver(&varnholm::win32::SdlWindowOf);
 
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &WindowProc;
