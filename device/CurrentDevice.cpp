@@ -1,0 +1,4 @@
+#include "device/CurrentDevice.h"
+
+Application* CurrentApplication = nullptr;
+IDirect3DDevice9* CurrentDevice = nullptr;
