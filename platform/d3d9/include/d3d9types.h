@@ -36,3 +36,7 @@ struct D3DRECT {
     LONG x2;
     LONG y2;
 };
+
+// Direct3D result codes (facility 0x876).
+#define MAKE_D3DHRESULT(code) MAKE_HRESULT(1, 0x876, code)
+constexpr HRESULT D3DERR_INVALIDCALL = MAKE_D3DHRESULT(2156);

@@ -58,7 +58,8 @@ using LPLONG = LONG*;
 
 // Handles are opaque pointer-sized values; each kind is a distinct type.
 #define VARNHOLM_DECLARE_HANDLE(name) \
-    struct name##__ {                 \
+    struct name##__                   \
+    {                                 \
         int unused;                   \
     };                                \
     using name = name##__*
@@ -80,13 +81,15 @@ using HGDIOBJ = void*;
 
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
-struct POINT {
+struct POINT
+{
     LONG x;
     LONG y;
 };
 using LPPOINT = POINT*;
 
-struct RECT {
+struct RECT
+{
     LONG left;
     LONG top;
     LONG right;
@@ -94,20 +97,24 @@ struct RECT {
 };
 using LPRECT = RECT*;
 
-struct SIZE {
+struct SIZE
+{
     LONG cx;
     LONG cy;
 };
 
-union LARGE_INTEGER {
-    struct {
+union LARGE_INTEGER
+{
+    struct
+    {
         DWORD LowPart;
         LONG HighPart;
     } u;
     LONGLONG QuadPart;
 };
 
-struct GUID {
+struct GUID
+{
     DWORD Data1;
     WORD Data2;
     WORD Data3;
@@ -119,12 +126,19 @@ using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
 
-#define MAKELONG(low, high) \
-    (static_cast<LONG>((static_cast<WORD>(static_cast<DWORD_PTR>(low) & 0xffff)) | \
-                       (static_cast<DWORD>(static_cast<WORD>(static_cast<DWORD_PTR>(high) & 0xffff))) << 16))
+#define MAKELONG(low, high)                                                                           \
+    (static_cast<LONG>((static_cast<WORD>(static_cast<DWORD_PTR>(low) & 0xffff)) |                    \
+                       (static_cast<DWORD>(static_cast<WORD>(static_cast<DWORD_PTR>(high) & 0xffff))) \
+                           << 16))
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xff))
@@ -137,8 +151,9 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 // Result codes.
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
-#define MAKE_HRESULT(sev, fac, code) \
-    static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | static_cast<DWORD>(code))
+#define MAKE_HRESULT(sev, fac, code)                                                         \
+    static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | \
+                         static_cast<DWORD>(code))
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -150,7 +165,8 @@ constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // The COM base interface: reference counted, released by its last owner.
-struct IUnknown {
+struct IUnknown
+{
     virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;

@@ -1,0 +1,18 @@
+// The per-thread last-error code.
+
+#include "winbase.h"
+
+namespace
+{
+thread_local DWORD lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError()
+{
+    return lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    lastError = error;
+}
