@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dinput8/events.h"
+#include "platform/win32/event_table.h"
+#include "winbase.h"
 #include "platform/dinput8/input_hub.h"
 
 namespace varnholm::dinput8
@@ -213,7 +214,7 @@ HRESULT Device::SetEventNotification(HANDLE event)
     {
         return DIERR_ACQUIRED;
     }
-    if (event && !IsEvent(event))
+    if (event && !varnholm::win32::IsEvent(event))
     {
         return DIERR_INVALIDPARAM;
     }

@@ -3,7 +3,7 @@
 // fed from the window system's input. Only what the engine calls is declared.
 
 #include "windows_base.h"
-#include "synchapi.h"
+
 
 #ifndef DIRECTINPUT_VERSION
 #define DIRECTINPUT_VERSION 0x0800

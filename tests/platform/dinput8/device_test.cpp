@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "dinput.h"
-#include "platform/dinput8/events.h"
+#include "platform/win32/event_table.h"
+#include "winbase.h"
 #include "platform/dinput8/sdl_feed.h"
 
 namespace
@@ -109,8 +110,8 @@ protected:
         {
             EXPECT_EQ(input_->Release(), 0u);
         }
-        varnholm::dinput8::CloseEvent(keyboardEvent_);
-        varnholm::dinput8::CloseEvent(mouseEvent_);
+        varnholm::win32::CloseEvent(keyboardEvent_);
+        varnholm::win32::CloseEvent(mouseEvent_);
     }
 
     void Configure(IDirectInputDevice8A* device, HANDLE& event)

@@ -1,4 +1,5 @@
-#include "platform/dinput8/events.h"
+#include "event_table.h"
+#include "winbase.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace varnholm::dinput8
+namespace varnholm::win32
 {
 namespace
 {
@@ -94,9 +95,9 @@ bool CloseEvent(HANDLE handle)
     return closed;
 }
 
-}  // namespace varnholm::dinput8
+}  // namespace varnholm::win32
 
-using namespace varnholm::dinput8;
+using namespace varnholm::win32;
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
 {

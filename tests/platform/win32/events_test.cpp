@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "platform/dinput8/events.h"
+#include "platform/win32/event_table.h"
+#include "winbase.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ protected:
     {
         for (HANDLE event : made_)
         {
-            varnholm::dinput8::CloseEvent(event);
+            varnholm::win32::CloseEvent(event);
         }
     }
 
@@ -63,7 +64,7 @@ TEST_F(EventsTest, BadArgumentsFailTheWait)
 {
     HANDLE good = Make();
     HANDLE closed = CreateEventA(nullptr, FALSE, TRUE, nullptr);
-    ASSERT_TRUE(varnholm::dinput8::CloseEvent(closed));
+    ASSERT_TRUE(varnholm::win32::CloseEvent(closed));
     HANDLE mixed[2] = {good, closed};
 
     EXPECT_EQ(WaitForMultipleObjects(0, mixed, FALSE, 0), WAIT_FAILED);
@@ -72,7 +73,7 @@ TEST_F(EventsTest, BadArgumentsFailTheWait)
     EXPECT_EQ(WaitForMultipleObjects(2, mixed, FALSE, 0), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(closed));
     EXPECT_FALSE(ResetEvent(closed));
-    EXPECT_FALSE(varnholm::dinput8::CloseEvent(closed));
+    EXPECT_FALSE(varnholm::win32::CloseEvent(closed));
 }
 
 TEST_F(EventsTest, TimedWaitEndsAtTimeoutOrWhenAnotherThreadSignals)
