@@ -47,6 +47,8 @@ public:
     // the decimal exponent lies in -1..digits-1, else "d.ddde+XXX"; trailing zeros
     // of the fraction are dropped, the decimal point stays ("3.", "5.e-002").
     static String FromDouble(double value, int32_t significantDigits);
+    // The units encoded byte for code point (a unit above 255 becomes '?').
+    static String FromWideString(const class WideString& wide);
 
     void Assign(const String& other);
     // Null or "" gives the empty string.
