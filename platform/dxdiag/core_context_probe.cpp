@@ -2,9 +2,13 @@
 // Direct3D 9 stand-in renders with.
 
 #include <SDL2/SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <string>
+#include <thread>
 
 #include "platform/dxdiag/installed_directx.h"
 
@@ -68,12 +72,51 @@ private:
     bool started_ = false;
 };
 
+bool ProbeHere()
+{
+    VideoSession video;
+    return video.Started() && TryCoreContext();
+}
+
+// Runs the probe in a child process, so that whatever the OpenGL driver keeps
+// (it loads and unloads a whole driver, which leaves allocations behind and
+// may start threads) stays out of this process. A child that does not answer
+// within the time limit counts as no context.
+bool ProbeInChild()
+{
+    constexpr auto kTimeLimit = std::chrono::seconds(20);
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        return ProbeHere();
+    }
+    if (child == 0)
+    {
+        // _exit: the child must not run the parent's exit handlers.
+        _exit(ProbeHere() ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 bool CanMakeCoreContext()
 {
-    VideoSession video;
-    return video.Started() && TryCoreContext();
+    // A process whose video is already up shares its display connection with
+    // any child, so it probes itself.
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 ? ProbeHere() : ProbeInChild();
 }
 
 }  // namespace varnholm::dxdiag

@@ -10,7 +10,7 @@ namespace varnholm::testing
 namespace
 {
 
-dxdiag::InstalledDirectX WithFiles(std::initializer_list<SystemFile> systemFiles)
+dxdiag::InstalledDirectX WithFiles(const std::vector<SystemFile>& systemFiles)
 {
     dxdiag::InstalledDirectX installed;
     for (const SystemFile& file : systemFiles)
@@ -27,14 +27,14 @@ dxdiag::InstalledDirectX WithFiles(std::initializer_list<SystemFile> systemFiles
 
 }  // namespace
 
-void ReportDirectX(DWORD major, DWORD minor, char letter, std::initializer_list<SystemFile> systemFiles)
+void ReportDirectX(DWORD major, DWORD minor, char letter, const std::vector<SystemFile>& systemFiles)
 {
     dxdiag::InstalledDirectX installed = WithFiles(systemFiles);
     installed.reported = dxdiag::DirectXVersion{major, minor, letter};
     dxdiag::ReplaceInstalledDirectX(installed);
 }
 
-void ReportNoDxDiag(std::initializer_list<SystemFile> systemFiles)
+void ReportNoDxDiag(const std::vector<SystemFile>& systemFiles)
 {
     dxdiag::ReplaceInstalledDirectX(WithFiles(systemFiles));
 }

@@ -2,7 +2,7 @@
 // Test seam: which DirectX the machine reports, through the DxDiag provider
 // and through the version information of the system's libraries.
 
-#include <initializer_list>
+#include <vector>
 
 #include "windows_base.h"
 
@@ -20,10 +20,10 @@ struct SystemFile
 
 /// The DxDiag provider reports this version (letter 'a'..'z', or 0 for none);
 /// the system folder holds exactly the given files.
-void ReportDirectX(DWORD major, DWORD minor, char letter, std::initializer_list<SystemFile> systemFiles = {});
+void ReportDirectX(DWORD major, DWORD minor, char letter, const std::vector<SystemFile>& systemFiles = {});
 
 /// The DxDiag provider tells nothing; the system folder holds exactly the given files.
-void ReportNoDxDiag(std::initializer_list<SystemFile> systemFiles = {});
+void ReportNoDxDiag(const std::vector<SystemFile>& systemFiles = {});
 
 /// Back to what the machine really has.
 void RestoreDirectX();
