@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other)
 {
@@ -53,6 +54,17 @@ uint8_t* ByteBuffer::Resize(int32_t n)
 
 void ByteBuffer::Assign(const void* bytes, int32_t n)
 {
+    const auto* source = static_cast<const uint8_t*>(bytes);
+    if (source && data_ && source >= data_ && source < data_ + size_ && std::max(n, 0) != size_)
+    {
+        // The source lies in the block that Resize is about to free: copy it out first.
+        const std::vector<uint8_t> copy(source,
+                                        source + std::min<int64_t>(std::max(n, 0), data_ + size_ - source));
+        Resize(n);
+        std::memset(data_, 0, size_);
+        std::memcpy(data_, copy.data(), copy.size());
+        return;
+    }
     Resize(n);
     if (size_ == 0)
         return;

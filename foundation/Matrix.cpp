@@ -60,66 +60,60 @@ Matrix Matrix::Multiply(const Matrix& a, const Matrix& b)
     return result;
 }
 
-void Matrix::CombineLeftIdentity(Matrix& out, const Matrix& a, const Matrix& b)
-{
-    out = b;
-}
+void Matrix::CombineLeftIdentity(Matrix& out, const Matrix& a, const Matrix& b) { out = b; }
 
-void Matrix::CombineRightIdentity(Matrix& out, const Matrix& a, const Matrix& b)
-{
-    out = a;
-}
+void Matrix::CombineRightIdentity(Matrix& out, const Matrix& a, const Matrix& b) { out = a; }
+
+// Each routine reads what it needs of the operand it does not copy before
+// writing out, then works on out itself: out may be either operand.
 
 void Matrix::CombineLeftTranslation(Matrix& out, const Matrix& a, const Matrix& b)
 {
-    Matrix r = b;
+    const float tx = a.m[3][0], ty = a.m[3][1], tz = a.m[3][2];
+    out = b;
     for (int k = 0; k < 3; ++k)
     {
-        r.m[3][k] = a.m[3][0] * b.m[0][k] + a.m[3][1] * b.m[1][k] + a.m[3][2] * b.m[2][k] + b.m[3][k];
+        out.m[3][k] = tx * out.m[0][k] + ty * out.m[1][k] + tz * out.m[2][k] + out.m[3][k];
     }
-    r.kind = WithoutFlag(b.kind, KindNoTranslation);
-    out = r;
+    out.kind = WithoutFlag(out.kind, KindNoTranslation);
 }
 
 void Matrix::CombineRightTranslation(Matrix& out, const Matrix& a, const Matrix& b)
 {
-    Matrix r = a;
-    for (int k = 0; k < 3; ++k)
-    {
-        r.m[3][k] = a.m[3][k] + b.m[3][k];
-    }
-    r.kind = WithoutFlag(a.kind, KindNoTranslation);
-    out = r;
+    const float tx = b.m[3][0], ty = b.m[3][1], tz = b.m[3][2];
+    out = a;
+    out.m[3][0] += tx;
+    out.m[3][1] += ty;
+    out.m[3][2] += tz;
+    out.kind = WithoutFlag(out.kind, KindNoTranslation);
 }
 
 void Matrix::CombineLeftScale(Matrix& out, const Matrix& a, const Matrix& b)
 {
-    Matrix r = b;
+    const float factors[3] = {a.m[0][0], a.m[1][1], a.m[2][2]};
+    out = b;
     for (int row = 0; row < 3; ++row)
     {
-        const float factor = a.m[row][row];
-        for (float& element : r.m[row])
+        for (float& element : out.m[row])
         {
-            element *= factor;
+            element *= factors[row];
         }
     }
-    r.kind = WithoutFlag(b.kind, KindNoScale);
-    out = r;
+    out.kind = WithoutFlag(out.kind, KindNoScale);
 }
 
 void Matrix::CombineRightScale(Matrix& out, const Matrix& a, const Matrix& b)
 {
-    Matrix r = a;
-    for (int column = 0; column < 3; ++column)
+    const float factors[3] = {b.m[0][0], b.m[1][1], b.m[2][2]};
+    out = a;
+    for (auto& row : out.m)
     {
-        const float factor = b.m[column][column];
-        for (auto& row : r.m)
+        for (int column = 0; column < 3; ++column)
         {
-            row[column] *= factor;
+            row[column] *= factors[column];
         }
     }
-    r.kind = WithoutFlag(a.kind, KindNoScale);
-    out = r;
+    out.kind = WithoutFlag(out.kind, KindNoScale);
 }
 
 void Matrix::CombineGeneral(Matrix& out, const Matrix& a, const Matrix& b)

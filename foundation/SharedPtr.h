@@ -11,7 +11,7 @@ class SharedPtr
 {
 public:
     SharedPtr() = default;
-    // Takes ownership of object; a count of 1 is allocated unless it is null.
+    // Takes ownership of object (made with new, not new[]); a count of 1 is allocated unless it is null.
     explicit SharedPtr(T* object) : object_(object), count_(object ? new int32_t(1) : nullptr) {}
     SharedPtr(const SharedPtr& other) : object_(other.object_), count_(other.count_) { AddRef(); }
     SharedPtr(SharedPtr&& other) noexcept

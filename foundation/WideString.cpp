@@ -157,9 +157,12 @@ void WideString::AssignNarrowText(const char* text)
 
 void WideString::AssignBytes(const void* bytes, int32_t count, TextEncoding encoding)
 {
-    Release();
     if (!bytes || count <= 0)
+    {
+        Release();
         return;
+    }
+    // Decoded into a new block before the old one goes: the bytes may lie in this string's own block.
     // No encoding yields more units than bytes: a character of two units takes four bytes.
     char16_t* block = new char16_t[static_cast<size_t>(count) + 1];
     int32_t length = 0;
@@ -196,11 +199,13 @@ void WideString::AssignBytes(const void* bytes, int32_t count, TextEncoding enco
     if (length == 0)
     {
         delete[] block;
-        return;
+        block = nullptr;
     }
-    block[length] = 0;
-    data_ = block;
-    length_ = length;
+    else
+    {
+        block[length] = 0;
+    }
+    Adopt(block, length);
 }
 
 int32_t WideString::ToBytes(void* buffer, int32_t capacity, TextEncoding encoding) const

@@ -104,6 +104,17 @@ TEST(ByteBuffer, AssignCopiesAndBuffersDiffer)
     EXPECT_EQ(a.Data(), nullptr);
 }
 
+TEST(ByteBuffer, AssignFromItsOwnBlock)
+{
+    ByteBuffer buffer;
+    buffer.Assign("abcdef", 6);
+    buffer.Assign(buffer.Data() + 2, 3);
+    ASSERT_EQ(buffer.Size(), 3);
+    EXPECT_EQ(std::memcmp(buffer.Data(), "cde", 3), 0);
+    buffer.Assign(buffer.Data(), 3);
+    EXPECT_EQ(std::memcmp(buffer.Data(), "cde", 3), 0);
+}
+
 TEST(UniteRanges, SmallerStartLargerEnd)
 {
     const FloatRange u = UniteRanges({1.0f, 3.0f}, {0.5f, 2.0f});

@@ -70,6 +70,13 @@ TEST(WideString, AssignBytesStopsAtAZeroCharacter)
     EXPECT_EQ(s.Length(), 0);
 }
 
+TEST(WideString, AssignBytesFromItsOwnBlock)
+{
+    WideString s(u"AB");
+    s.AssignBytes(s.Data(), 4, TextEncoding::Utf16LE);
+    EXPECT_EQ(Units(s), u"AB");
+}
+
 TEST(WideString, AssignBytesInEachEncoding)
 {
     struct Case
