@@ -139,6 +139,15 @@ TEST(RandomValueShape, UniformReachesBothEnds)
     EXPECT_TRUE(sawOne);
 }
 
+TEST(RandomValueShape, DrawsFromTheClassicGenerator)
+{
+    // Seed 1: state 1 * 214013 + 2531011 = 2745024, whose bits 16..30 are 41;
+    // the next state gives 18467.
+    std::srand(1);
+    EXPECT_FLOAT_EQ(41.0f / 32766.0f, RandomValue::Uniform());
+    EXPECT_FLOAT_EQ(18467.0f / 32766.0f, RandomValue::Uniform());
+}
+
 TEST(RandomValueShape, SameSeedSameSamples)
 {
     const RandomValue shape = RandomValue::FromTwoPoints(5000, 1, 10000, 1);
