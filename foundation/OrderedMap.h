@@ -6,6 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/SharedPtr.h"
+#include "foundation/String.h"
+
 // Root of every map class: lets an owner empty or destroy a map without knowing its key and value types.
 class ContainerBase
 {
@@ -56,6 +59,29 @@ struct BytewiseKeyOrder
     {
         const int result = std::memcmp(&a, &b, sizeof(K));
         return (result > 0) - (result < 0);
+    }
+};
+
+// Text keys in case-sensitive byte order (String::Compare).
+template <>
+struct KeyOrder<String>
+{
+    static int Compare(const String& a, const String& b) { return a.Compare(b); }
+};
+
+// Text keys compared with A-Z folded to a-z: names written by people (props members, node children).
+struct NoCaseKeyOrder
+{
+    static int Compare(const String& a, const String& b) { return String::CompareNoCase(a, b); }
+};
+
+// Shared pointers compare by the unsigned address of the object they hold.
+template <typename T>
+struct KeyOrder<SharedPtr<T>>
+{
+    static int Compare(const SharedPtr<T>& a, const SharedPtr<T>& b)
+    {
+        return KeyOrder<T*>::Compare(a.Get(), b.Get());
     }
 };
 

@@ -13,24 +13,16 @@
 namespace
 {
 
-using Key = std::string;
+using Key = String;
 
-struct KeyBytesOrder
+// std::map gets the order the engine's case-sensitive String maps use.
+struct KeyLess
 {
-    static int Compare(const Key& a, const Key& b)
-    {
-        const int result = a.compare(b);
-        return (result > 0) - (result < 0);
-    }
+    bool operator()(const Key& a, const Key& b) const { return KeyOrder<String>::Compare(a, b) < 0; }
 };
 
-struct KeyBytesLess
-{
-    bool operator()(const Key& a, const Key& b) const { return KeyBytesOrder::Compare(a, b) < 0; }
-};
-
-using EngineMap = OrderedMap<Key, int, KeyBytesOrder>;
-using StdMap = std::map<Key, int, KeyBytesLess>;
+using EngineMap = OrderedMap<Key, int>;
+using StdMap = std::map<Key, int, KeyLess>;
 
 constexpr int kKeyCount = 100000;
 
@@ -44,9 +36,8 @@ const std::vector<Key>& Keys()
         result.reserve(kKeyCount);
         for (int i = 0; i < kKeyCount; ++i)
         {
-            std::string text = "media/node_";
-            text += std::to_string(random() % 1000000);
-            text += "_" + std::to_string(i);
+            const std::string text =
+                "media/node_" + std::to_string(random() % 1000000) + "_" + std::to_string(i);
             result.emplace_back(text.c_str());
         }
         std::shuffle(result.begin(), result.end(), random);

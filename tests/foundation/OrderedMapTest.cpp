@@ -401,6 +401,53 @@ TEST(OrderedMapTest, InsertIfAbsentAndProxy)
     EXPECT_EQ(out, "four");
 }
 
+TEST(OrderedMapTest, TextKeysInBothOrders)
+{
+    OrderedMap<String, String, NoCaseKeyOrder> names;
+    names.Insert("Tris", "1");
+    names.Insert("alpha", "2");
+    EXPECT_EQ(names.Insert("TRIS", "3")->key, String("Tris")) << "the first spelling stays";
+    EXPECT_EQ(names.count, 2);
+    EXPECT_EQ(names.Get("tris"), String("3"));
+    EXPECT_TRUE(names.Contains("ALPHA"));
+    EXPECT_TRUE(names.Get("missing").IsEmpty());
+    EXPECT_EQ(names.Erase("tRiS"), String("3"));
+
+    OrderedMap<String, int> exact(true);
+    for (const char* key : {"b", "B", "_", "a", "", "\xe9"})
+        exact.Insert(key, 1);
+    EXPECT_EQ(exact.count, 6);
+    EXPECT_EQ(RingKeys(exact),
+              (std::vector<String>{"", "B", "_", "a", "b", "\xe9"}));  // unsigned bytes, upper before lower
+
+    OrderedMap<String, NoValue, NoCaseKeyOrder> folded(true);
+    for (const char* key : {"b", "B", "_", "a"})
+        folded.Insert(key);
+    EXPECT_EQ(RingKeys(folded), (std::vector<String>{"_", "a", "b"}))
+        << "'_' sorts before letters folded to lower case";
+}
+
+TEST(OrderedMapTest, SharedPtrKeysAndValuesAreSharedAndReleased)
+{
+    SharedPtr<int> a(new int(1));
+    SharedPtr<int> b(new int(2));
+    OrderedMap<SharedPtr<int>, SharedPtr<int>> map(true);
+    map.Insert(a, b);
+    map.Insert(b, a);
+    EXPECT_EQ(a.UseCount(), 3);
+    EXPECT_EQ(map.first->key.Get(), std::min(a.Get(), b.Get()));
+    {
+        SharedPtr<int> current = map.CurrentKey();
+        EXPECT_EQ(current.UseCount(), 4);
+    }
+    SharedPtr<int> value = map.Erase(a);
+    EXPECT_EQ(value.Get(), b.Get());
+    EXPECT_EQ(a.UseCount(), 2);
+    map.Clear();
+    EXPECT_EQ(a.UseCount(), 1);
+    EXPECT_EQ(b.UseCount(), 2);
+}
+
 // Model of the unsorted ring: a list in ring order with the cursor and first as positions in it.
 struct RingModel
 {
