@@ -1,0 +1,2 @@
+Texture = "Media/Fonts/Sylfaen.png";
+Size = 14;
