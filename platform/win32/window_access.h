@@ -1,0 +1,18 @@
+#pragma once
+// What the other stand-ins need to know about the windows of this one.
+
+#include "windows.h"
+
+struct SDL_Window;
+
+namespace varnholm::win32
+{
+
+// The SDL window that shows `window` (the device stand-in draws into it), or
+// null when the handle is not a window of ours shown by SDL.
+SDL_Window* SdlWindowOf(HWND window);
+
+// The window of ours shown by an SDL window, or null.
+HWND WindowOfSdl(SDL_Window* window);
+
+}  // namespace varnholm::win32

@@ -1,0 +1,170 @@
+// X11 windows of other programs, on our own connection with trapped errors.
+
+#include "x11_windows.h"
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <set>
+
+namespace varnholm::win32::x11
+{
+
+namespace
+{
+
+Display* display = nullptr;
+std::set<unsigned long> ourChildren;
+int trappedErrors = 0;
+XErrorHandler previousHandler = nullptr;
+
+Display* Connection()
+{
+    static std::once_flag opened;
+    std::call_once(opened,
+                   []
+                   {
+                       XInitThreads();
+                       display = XOpenDisplay(nullptr);
+                   });
+    return display;
+}
+
+int TrapError(Display*, XErrorEvent*)
+{
+    ++trappedErrors;
+    return 0;
+}
+
+// Runs `call` with X errors counted instead of ending the program; true when
+// no error happened.
+template <typename Call>
+bool Trapped(Display* connection, Call call)
+{
+    XSync(connection, False);
+    trappedErrors = 0;
+    XErrorHandler old = XSetErrorHandler(TrapError);
+    call();
+    XSync(connection, False);
+    XSetErrorHandler(old);
+    return trappedErrors == 0;
+}
+
+int TolerantHandler(Display* connection, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    {
+        return 0;  // a host window that went away: nothing to do
+    }
+    return previousHandler != nullptr ? previousHandler(connection, error) : 0;
+}
+
+}  // namespace
+
+bool IsWindow(unsigned long id)
+{
+    return WindowSize(id).has_value();
+}
+
+std::optional<SIZE> WindowSize(unsigned long id)
+{
+    Display* connection = Connection();
+    if (connection == nullptr || id == 0)
+    {
+        return std::nullopt;
+    }
+    XWindowAttributes attributes{};
+    Status status = 0;
+    if (!Trapped(connection, [&] { status = XGetWindowAttributes(connection, id, &attributes); }) ||
+        status == 0)
+    {
+        return std::nullopt;
+    }
+    return SIZE{attributes.width, attributes.height};
+}
+
+std::optional<POINT> ScreenOrigin(unsigned long id)
+{
+    Display* connection = Connection();
+    if (connection == nullptr || id == 0)
+    {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    Bool ok = False;
+    if (!Trapped(connection,
+                 [&] {
+                     ok = XTranslateCoordinates(connection, id, DefaultRootWindow(connection), 0, 0, &x, &y,
+                                                &child);
+                 }) ||
+        !ok)
+    {
+        return std::nullopt;
+    }
+    return POINT{x, y};
+}
+
+unsigned long CreateChild(unsigned long parent, int x, int y, int width, int height)
+{
+    Display* connection = Connection();
+    if (connection == nullptr || !IsWindow(parent))
+    {
+        return 0;
+    }
+    Window child = 0;
+    const bool ok = Trapped(connection,
+                            [&]
+                            {
+                                child = XCreateSimpleWindow(
+                                    connection, parent, x, y, static_cast<unsigned>(width > 0 ? width : 1),
+                                    static_cast<unsigned>(height > 0 ? height : 1), 0, 0, 0);
+                                XSelectInput(connection, child, StructureNotifyMask);
+                                XMapWindow(connection, child);
+                            });
+    if (!ok || child == 0)
+    {
+        return 0;
+    }
+    ourChildren.insert(child);
+    return child;
+}
+
+void DestroyWindow(unsigned long id)
+{
+    Display* connection = Connection();
+    if (connection == nullptr || ourChildren.erase(id) == 0)
+    {
+        return;
+    }
+    Trapped(connection, [&] { XDestroyWindow(connection, id); });
+}
+
+void PollDestroyed(const std::function<void(unsigned long id)>& destroyed)
+{
+    if (display == nullptr || ourChildren.empty())
+    {
+        return;
+    }
+    while (XPending(display) > 0)
+    {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify && ourChildren.erase(event.xdestroywindow.window) > 0)
+        {
+            destroyed(event.xdestroywindow.window);
+        }
+    }
+}
+
+void InstallTolerantErrorHandler()
+{
+    XErrorHandler current = XSetErrorHandler(TolerantHandler);
+    if (current != TolerantHandler)
+    {
+        previousHandler = current;
+    }
+}
+
+}  // namespace varnholm::win32::x11

@@ -1,0 +1,206 @@
+// Windows over SDL under the X server of the test run: real key presses and
+// clicks (through the XTEST extension) arrive as the right messages.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <vector>
+
+#include "platform/win32/window_access.h"
+#include "windows.h"
+
+namespace
+{
+
+struct Received
+{
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Received> received;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    received.push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class WindowTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = "Test Window";
+        ASSERT_NE(RegisterClassA(&windowClass), 0);
+    }
+    void SetUp() override
+    {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "the tests run under an X server";
+        received.clear();
+    }
+    void TearDown() override { XCloseDisplay(display_); }
+
+    // Dispatches messages until `done` holds or two seconds pass.
+    template <typename Done>
+    bool PumpUntil(Done done)
+    {
+        const DWORD start = timeGetTime();
+        while (!done() && timeGetTime() - start < 2000)
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            SDL_Delay(5);
+        }
+        return done();
+    }
+    static bool Got(UINT message, WPARAM wParam)
+    {
+        for (const Received& r : received)
+        {
+            if (r.message == message && r.wParam == wParam)
+                return true;
+        }
+        return false;
+    }
+    static const Received* Find(UINT message)
+    {
+        for (const Received& r : received)
+        {
+            if (r.message == message)
+                return &r;
+        }
+        return nullptr;
+    }
+
+    Display* display_ = nullptr;
+};
+
+TEST_F(WindowTest, APopupWindowReceivesAKeyAndAClickAsMessages)
+{
+    HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(Find(WM_CREATE), nullptr);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 150);
+    EXPECT_TRUE(PumpUntil([] { return Find(WM_PAINT) != nullptr; })) << "a new visible window is painted";
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(varnholm::win32::SdlWindowOf(window), &info));
+    XSetInputFocus(display_, info.info.x11.window, RevertToParent, CurrentTime);
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    XTestFakeMotionEvent(display_, -1, bounds.left + 20, bounds.top + 30, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    const KeyCode f5 = XKeysymToKeycode(display_, XK_F5);
+    const KeyCode letter = XKeysymToKeycode(display_, XK_a);
+    XTestFakeKeyEvent(display_, f5, True, CurrentTime);
+    XTestFakeKeyEvent(display_, f5, False, CurrentTime);
+    XTestFakeKeyEvent(display_, letter, True, CurrentTime);
+    XTestFakeKeyEvent(display_, letter, False, CurrentTime);
+    XSync(display_, False);
+
+    EXPECT_TRUE(PumpUntil([] { return Got(WM_KEYUP, VK_F5) && Got(WM_LBUTTONUP, 0) && Got(WM_CHAR, 'a'); }));
+    EXPECT_TRUE(Got(WM_KEYDOWN, VK_F5));
+    const Received* click = Find(WM_LBUTTONDOWN);
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->window, window);
+    EXPECT_EQ(click->wParam, MK_LBUTTON);
+    EXPECT_EQ(LOWORD(click->lParam), 20);
+    EXPECT_EQ(HIWORD(click->lParam), 30);
+
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_NE(Find(WM_DESTROY), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowTest, InjectedKeysGoToOurWindow)
+{
+    HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    keybd_event(VK_F3, 0, 0, 0);
+    MSG msg{};
+    bool sawF3 = false;
+    while (PeekMessageA(&msg, window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+    {
+        sawF3 = sawF3 || (msg.message == WM_KEYDOWN && msg.wParam == VK_F3 && msg.hwnd == window);
+    }
+    EXPECT_TRUE(sawF3);
+    keybd_event(VK_F3, 0, KEYEVENTF_KEYUP, 0);
+    DestroyWindow(window);
+}
+
+TEST_F(WindowTest, AChildInsideAnotherProgramsWindowEndsWithIt)
+{
+    // The "host": a plain X11 window of another connection.
+    const Window host = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 152, 112, 0, 0, 0);
+    XMapWindow(display_, host);
+    XSync(display_, False);
+    const auto hostHandle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host));
+
+    RECT hostClient{};
+    ASSERT_TRUE(GetClientRect(hostHandle, &hostClient));
+    EXPECT_EQ(hostClient.right, 152);
+    EXPECT_EQ(hostClient.bottom, 112);
+
+    HWND child = CreateWindowExA(0, "Test Window", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, hostClient.right,
+                                 hostClient.bottom, hostHandle, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), hostHandle);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(child, &client));
+    EXPECT_EQ(client.right, 152);
+
+    XDestroyWindow(display_, host);
+    XSync(display_, False);
+    MSG msg{};
+    const DWORD start = timeGetTime();
+    BOOL result = TRUE;
+    while (result > 0 && timeGetTime() - start < 2000)
+    {
+        result = GetMessageA(&msg, child, 0, 0);
+        if (result > 0)
+            DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(result, -1) << "the window went away with its host";
+    EXPECT_NE(Find(WM_DESTROY), nullptr);
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowTest, AParentIdThatIsNotAWindowIsRefused)
+{
+    for (std::uintptr_t id : {std::uintptr_t{1}, std::uintptr_t{0x7ffffff1}, std::uintptr_t{0xffffffff}})
+    {
+        const auto bogus = reinterpret_cast<HWND>(id);
+        EXPECT_EQ(CreateWindowExA(0, "Test Window", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, bogus,
+                                  nullptr, nullptr, nullptr),
+                  nullptr);
+        RECT rect{};
+        EXPECT_FALSE(GetClientRect(bogus, &rect));
+    }
+    EXPECT_EQ(
+        CreateWindowExA(0, "No Such Class", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+}
+
+}  // namespace
