@@ -3,6 +3,7 @@
 
 #include "dinput.h"
 #include "platform/dinput8/device.h"
+#include "platform/dinput8/message_feed.h"
 
 const GUID IID_IDirectInput8A = {
     0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -152,6 +153,7 @@ extern "C" HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID in
     {
         return DIERR_NOINTERFACE;
     }
+    varnholm::dinput8::ConnectInputStream();
     *result = static_cast<IDirectInput8A*>(new varnholm::dinput8::DirectInput());
     return DI_OK;
 }

@@ -61,3 +61,26 @@ TEST(ScanCodes, EveryLetterAndDigitHasItsOwnCode)
 }
 
 }  // namespace
+
+#include "platform/win32/event_translation.h"
+
+namespace
+{
+
+TEST(ScanCodes, AgreeWithTheScanCodesOfTranslatedKeyMessages)
+{
+    // Key messages carry the scan code and the extended flag the DirectInput
+    // devices turn into DIK codes; both must name each key alike.
+    for (int sdl = 0; sdl < SDL_NUM_SCANCODES; ++sdl)
+    {
+        const auto key = varnholm::win32::KeyNamesFor(static_cast<SDL_Scancode>(sdl), true);
+        if (key.scanCode == 0)
+        {
+            continue;
+        }
+        const BYTE fromMessage = static_cast<BYTE>(key.scanCode | (key.extended ? 0x80 : 0));
+        EXPECT_EQ(ScanCodeFromSdl(static_cast<SDL_Scancode>(sdl)), fromMessage) << "SDL scancode " << sdl;
+    }
+}
+
+}  // namespace
