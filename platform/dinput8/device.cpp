@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/event_table.h"
+#include "platform/win32/kernel_objects.h"
 #include "winbase.h"
 #include "platform/dinput8/input_hub.h"
 
@@ -214,7 +214,7 @@ HRESULT Device::SetEventNotification(HANDLE event)
     {
         return DIERR_ACQUIRED;
     }
-    if (event && !varnholm::win32::IsEvent(event))
+    if (event && !varnholm::win32::FindAnyKernelObject(event))
     {
         return DIERR_INVALIDPARAM;
     }

@@ -1,5 +1,5 @@
-// The system folder and the version information of the DirectX libraries in
-// it, as the stand-ins answer for them.
+// The version information of the DirectX libraries in the system folder
+// (GetSystemDirectoryA), as the stand-ins answer for them.
 
 #include <algorithm>
 #include <cctype>
@@ -16,19 +16,16 @@ namespace
 
 using varnholm::dxdiag::FileVersion;
 
-// A Windows-style folder: callers append "\name.dll" to it, and only the
-// names the stand-ins know have version information.
-constexpr char kSystemDirectory[] = "C:\\Windows\\System32";
-
 // Layout of our version-information block: a four-byte tag, the block size,
 // then the fixed file information.
 constexpr char kBlockTag[4] = {'V', 'S', 'V', 'I'};
 constexpr DWORD kFixedInfoOffset = 8;
 constexpr DWORD kBlockSize = kFixedInfoOffset + sizeof(VS_FIXEDFILEINFO);
 
+// Folders compared with either separator and without regard to letter case.
 std::string Normalised(std::string path)
 {
-    std::replace(path.begin(), path.end(), '/', '\\');
+    std::replace(path.begin(), path.end(), '\\', '/');
     std::transform(path.begin(), path.end(), path.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return path;
@@ -41,9 +38,20 @@ std::optional<FileVersion> VersionOf(LPCSTR fileName)
     {
         return std::nullopt;
     }
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+    {
+        return std::nullopt;
+    }
+    std::string systemFolder = Normalised(std::string(folder, length));
+    while (!systemFolder.empty() && systemFolder.back() == '/')
+    {
+        systemFolder.pop_back();
+    }
     const std::string path = Normalised(fileName);
-    const size_t slash = path.rfind('\\');
-    if (slash == std::string::npos || path.substr(0, slash) != Normalised(kSystemDirectory))
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.substr(0, slash) != systemFolder)
     {
         return std::nullopt;
     }
@@ -57,17 +65,6 @@ std::optional<FileVersion> VersionOf(LPCSTR fileName)
 }
 
 }  // namespace
-
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
-{
-    constexpr UINT length = sizeof(kSystemDirectory) - 1;
-    if (!buffer || size <= length)
-    {
-        return length + 1;
-    }
-    std::memcpy(buffer, kSystemDirectory, length + 1);
-    return length;
-}
 
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle)
 {

@@ -48,7 +48,10 @@ using LPSYSTEMTIME = SYSTEMTIME*;
 void GetLocalTime(LPSYSTEMTIME time);
 
 // --- Modules and resources --------------------------------------------------
-using FARPROC = INT_PTR (*)();
+// The platform declares an INT_PTR result; ours returns nothing so that every
+// caller's cast to the real signature compiles cleanly (void(*)() converts
+// to any function pointer without a warning).
+using FARPROC = void (*)();
 
 #define RT_BITMAP MAKEINTRESOURCEA(2)
 #define RT_DIALOG MAKEINTRESOURCEA(5)

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "dinput.h"
-#include "platform/win32/event_table.h"
 #include "winbase.h"
 #include "platform/dinput8/sdl_feed.h"
 
@@ -110,8 +109,8 @@ protected:
         {
             EXPECT_EQ(input_->Release(), 0u);
         }
-        varnholm::win32::CloseEvent(keyboardEvent_);
-        varnholm::win32::CloseEvent(mouseEvent_);
+        CloseHandle(keyboardEvent_);
+        CloseHandle(mouseEvent_);
     }
 
     void Configure(IDirectInputDevice8A* device, HANDLE& event)
@@ -394,6 +393,28 @@ TEST(DirectInputCreate, ChecksVersionInterfaceAndAggregation)
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInputDevice8A, &object, nullptr),
               DIERR_NOINTERFACE);
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0800, IID_IDirectInput8A, nullptr, nullptr), DIERR_INVALIDPARAM);
+}
+
+}  // namespace
+
+#include "platform/dinput8/in_process_library.h"
+
+namespace
+{
+
+TEST(InProcessLibrary, LoadLibraryFindsDirectInput8Create)
+{
+    varnholm::dinput8::RegisterInProcessLibrary();
+    HMODULE library = LoadLibraryA("dinput8.dll");
+    ASSERT_NE(library, nullptr);
+    using Create = HRESULT (*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
+    auto create = reinterpret_cast<Create>(GetProcAddress(library, "DirectInput8Create"));
+    ASSERT_NE(create, nullptr);
+    void* object = nullptr;
+    ASSERT_EQ(create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
+              DI_OK);
+    EXPECT_EQ(static_cast<IDirectInput8A*>(object)->Release(), 0u);
+    EXPECT_TRUE(FreeLibrary(library));
 }
 
 }  // namespace

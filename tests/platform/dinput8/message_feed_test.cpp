@@ -4,7 +4,6 @@
 
 #include "dinput.h"
 #include "platform/dinput8/message_feed.h"
-#include "platform/win32/event_table.h"
 #include "windows.h"
 
 namespace

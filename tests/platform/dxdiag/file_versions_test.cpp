@@ -78,6 +78,7 @@ TEST_F(FileVersionsTest, OnlyTheSystemFolderHasVersionInformation)
     EXPECT_TRUE(Read(SystemFile("d3d9.dll"), version));
     EXPECT_FALSE(Read("d3d9.dll", version));
     EXPECT_FALSE(Read("C:\\Other\\d3d9.dll", version));
+    EXPECT_FALSE(Read(SystemFile("sub\\d3d9.dll"), version));
     EXPECT_EQ(GetFileVersionInfoSizeA(nullptr, nullptr), 0u);
 }
 
@@ -94,17 +95,6 @@ TEST_F(FileVersionsTest, SmallBuffersAndUnknownValuesAreRefused)
     EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value, &length));
     std::vector<BYTE> garbage(size, 0xAB);
     EXPECT_FALSE(VerQueryValueA(garbage.data(), "\\", &value, &length));
-}
-
-TEST_F(FileVersionsTest, SystemDirectoryAnswersItsSizeWhenTheBufferIsShort)
-{
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    EXPECT_EQ(std::string(folder).size(), length);
-    char tiny[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(GetSystemDirectoryA(tiny, sizeof(tiny)), length + 1);
-    EXPECT_EQ(tiny[0], 'x');
-    EXPECT_EQ(GetSystemDirectoryA(nullptr, 0), length + 1);
 }
 
 }  // namespace

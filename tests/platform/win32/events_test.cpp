@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
-#include "platform/win32/event_table.h"
 #include "winbase.h"
 
 namespace
@@ -22,7 +22,7 @@ protected:
     {
         for (HANDLE event : made_)
         {
-            varnholm::win32::CloseEvent(event);
+            CloseHandle(event);
         }
     }
 
@@ -64,7 +64,7 @@ TEST_F(EventsTest, BadArgumentsFailTheWait)
 {
     HANDLE good = Make();
     HANDLE closed = CreateEventA(nullptr, FALSE, TRUE, nullptr);
-    ASSERT_TRUE(varnholm::win32::CloseEvent(closed));
+    ASSERT_TRUE(CloseHandle(closed));
     HANDLE mixed[2] = {good, closed};
 
     EXPECT_EQ(WaitForMultipleObjects(0, mixed, FALSE, 0), WAIT_FAILED);
@@ -73,7 +73,7 @@ TEST_F(EventsTest, BadArgumentsFailTheWait)
     EXPECT_EQ(WaitForMultipleObjects(2, mixed, FALSE, 0), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(closed));
     EXPECT_FALSE(ResetEvent(closed));
-    EXPECT_FALSE(varnholm::win32::CloseEvent(closed));
+    EXPECT_FALSE(CloseHandle(closed));
 }
 
 TEST_F(EventsTest, TimedWaitEndsAtTimeoutOrWhenAnotherThreadSignals)

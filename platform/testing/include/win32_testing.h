@@ -1,0 +1,58 @@
+#pragma once
+// Test seams of the Windows services stand-in. Tests call these to put the
+// platform into states that are hard to reach for real (an unwritable
+// registry, a given command line) and to watch what would leave the program
+// (web pages opened). Each setter has a matching reset; the RAII helpers
+// below reset on scope exit.
+
+#include <string>
+#include <vector>
+
+namespace varnholm::testing
+{
+
+// --- Command line ---
+// GetCommandLineA answers this text until ResetCommandLine.
+void SetCommandLine(const std::string& text);
+void ResetCommandLine();
+
+// --- Registry ---
+// The registry lives in this file until ResetRegistryFile (default: under $XDG_CONFIG_HOME).
+void SetRegistryFile(const std::string& path);
+void ResetRegistryFile();
+// While refused, every registry write fails as on a read-only medium.
+void SetRegistryWritable(bool writable);
+
+// --- Shell ---
+// While recording, ShellExecuteA opens nothing and records the address it
+// would have opened (trailing blanks already trimmed).
+void StartRecordingShellOpens();
+std::vector<std::string> RecordedShellOpens();
+void StopRecordingShellOpens();
+
+// A scope that records shell opens and restores the desktop handler at its end.
+class ShellOpenRecorder
+{
+public:
+    ShellOpenRecorder() { StartRecordingShellOpens(); }
+    ~ShellOpenRecorder() { StopRecordingShellOpens(); }
+    ShellOpenRecorder(const ShellOpenRecorder&) = delete;
+    ShellOpenRecorder& operator=(const ShellOpenRecorder&) = delete;
+    std::vector<std::string> Opened() const { return RecordedShellOpens(); }
+};
+
+// A scope with its own registry file (and writability), restored at its end.
+class ScopedRegistry
+{
+public:
+    explicit ScopedRegistry(const std::string& path) { SetRegistryFile(path); }
+    ~ScopedRegistry()
+    {
+        SetRegistryWritable(true);
+        ResetRegistryFile();
+    }
+    ScopedRegistry(const ScopedRegistry&) = delete;
+    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+};
+
+}  // namespace varnholm::testing
