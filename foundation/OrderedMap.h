@@ -8,6 +8,7 @@
 
 #include "foundation/SharedPtr.h"
 #include "foundation/String.h"
+#include "foundation/WideString.h"
 
 // Root of every map class: lets an owner empty or destroy a map without knowing its key and value types.
 class ContainerBase
@@ -73,6 +74,13 @@ struct KeyOrder<String>
 struct NoCaseKeyOrder
 {
     static int Compare(const String& a, const String& b) { return String::CompareNoCase(a, b); }
+};
+
+// UTF-16 keys in the order of their unsigned 16-bit units (CompareWideText).
+template <>
+struct KeyOrder<WideString>
+{
+    static int Compare(const WideString& a, const WideString& b) { return a.Compare(b); }
 };
 
 // Shared pointers compare by the unsigned address of the object they hold.

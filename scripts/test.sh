@@ -11,9 +11,17 @@ jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
+# ccache with paths taken relative to the checkout, so that several checkouts
+# of the project on one machine share their compiled objects.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DVARNHOLM_WERROR=$werror "$@"
+  cmake -S . -B "$dir" -G Ninja -DVARNHOLM_WERROR=$werror "${launcher[@]}" "$@"
   cmake --build "$dir" -j "$jobs"
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -427,6 +427,18 @@ TEST(OrderedMapTest, TextKeysInBothOrders)
         << "'_' sorts before letters folded to lower case";
 }
 
+TEST(OrderedMapTest, WideTextKeysOrderByUnsignedUnits)
+{
+    OrderedMap<WideString, int> words(true);
+    words.Insert(u"\uFFFF", 1);
+    words.Insert(u"b", 2);
+    words.Insert(u"B", 3);
+    words.Insert(u"", 4);
+    EXPECT_EQ(RingKeys(words), (std::vector<WideString>{u"", u"B", u"b", u"\uFFFF"}));
+    EXPECT_EQ(words.Get(u"b"), 2);
+    EXPECT_EQ(words.Get(u"c"), 0);
+}
+
 TEST(OrderedMapTest, SharedPtrKeysAndValuesAreSharedAndReleased)
 {
     SharedPtr<int> a(new int(1));
