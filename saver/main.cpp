@@ -1,2 +1,11 @@
-// The screensaver's modes are not built yet: the program ends at once.
-int main() { return 0; }
+// The program's entry on Linux: makes the in-process platform libraries
+// loadable, then hands over to WinMain as the platform would.
+
+#include "platform/dinput8/in_process_library.h"
+#include "saver/EntryPoint.h"
+
+int main()
+{
+    varnholm::dinput8::RegisterInProcessLibrary();
+    return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+}

@@ -845,10 +845,13 @@ BOOL IsWindowEnabled(HWND window)
     return record != nullptr && (record->style & WS_DISABLED) == 0 ? TRUE : FALSE;
 }
 
-// Leak-checking builds: SDL's video start-up connects to the desktop bus
-// (screensaver inhibition, input methods), and libdbus keeps a buffer it frees
-// only at its own shutdown. That allocation lives as long as the process.
+// Leak-checking builds: allocations the desktop libraries keep for the life
+// of the process. SDL's video start-up connects to the desktop bus
+// (screensaver inhibition, input methods) and libdbus keeps a buffer it frees
+// only at its own shutdown; GTK's fonts come from fontconfig, whose caches
+// are never freed.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
 }

@@ -5,8 +5,11 @@
 // (web pages opened). Each setter has a matching reset; the RAII helpers
 // below reset on scope exit.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "windows.h"
 
 namespace varnholm::testing
 {
@@ -29,6 +32,35 @@ void SetRegistryWritable(bool writable);
 void StartRecordingShellOpens();
 std::vector<std::string> RecordedShellOpens();
 void StopRecordingShellOpens();
+
+// --- Dialogs ---
+// While a driver is set, DialogBoxParamA shows nothing: it initialises the
+// dialog, then calls the driver with the dialog and its template id; the
+// driver acts as the user would (below) and must end the dialog, else
+// DialogBoxParamA returns -1.
+using DialogDriver = std::function<void(HWND dialog, int templateId)>;
+void SetDialogDriver(DialogDriver driver);
+void ResetDialogDriver();
+
+// The user's actions on a running dialog's controls (by id); each tells the
+// dialog procedure as a real click would. False when there is no such
+// dialog or control (or the action does not fit the control).
+bool ClickDialogControl(HWND dialog, int id);
+bool SelectDialogComboItem(HWND dialog, int id, int item);
+bool SlideDialogTrackBar(HWND dialog, int id, long position);
+bool CloseDialogWindow(HWND dialog);
+
+// --- Message boxes ---
+struct MessageBoxCall
+{
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+// While answering, MessageBoxA shows nothing, records the call and returns `answer`.
+void AnswerMessageBoxes(int answer);
+std::vector<MessageBoxCall> RecordedMessageBoxes();
+void ResetMessageBoxes();
 
 // A scope that records shell opens and restores the desktop handler at its end.
 class ShellOpenRecorder
