@@ -51,12 +51,12 @@ protected:
     }
     void TearDown() override { XCloseDisplay(display_); }
 
-    // Dispatches messages until `done` holds or two seconds pass.
+    // Dispatches messages until `done` holds or `limit` milliseconds pass.
     template <typename Done>
-    bool PumpUntil(Done done)
+    bool PumpUntil(Done done, DWORD limit = 2000)
     {
         const DWORD start = timeGetTime();
-        while (!done() && timeGetTime() - start < 2000)
+        while (!done() && timeGetTime() - start < limit)
         {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -92,8 +92,8 @@ protected:
 
 TEST_F(WindowTest, APopupWindowReceivesAKeyAndAClickAsMessages)
 {
-    HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 50, 60, 200, 150, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 1000, 800, 200, 150,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(Find(WM_CREATE), nullptr);
     RECT client{};
@@ -105,21 +105,30 @@ TEST_F(WindowTest, APopupWindowReceivesAKeyAndAClickAsMessages)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(varnholm::win32::SdlWindowOf(window), &info));
-    XSetInputFocus(display_, info.info.x11.window, RevertToParent, CurrentTime);
     RECT bounds{};
     GetWindowRect(window, &bounds);
-    XTestFakeMotionEvent(display_, -1, bounds.left + 20, bounds.top + 30, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     const KeyCode f5 = XKeysymToKeycode(display_, XK_F5);
     const KeyCode letter = XKeysymToKeycode(display_, XK_a);
-    XTestFakeKeyEvent(display_, f5, True, CurrentTime);
-    XTestFakeKeyEvent(display_, f5, False, CurrentTime);
-    XTestFakeKeyEvent(display_, letter, True, CurrentTime);
-    XTestFakeKeyEvent(display_, letter, False, CurrentTime);
-    XSync(display_, False);
-
-    EXPECT_TRUE(PumpUntil([] { return Got(WM_KEYUP, VK_F5) && Got(WM_LBUTTONUP, 0) && Got(WM_CHAR, 'a'); }));
+    // Other tests share the X server and may take the focus or cover the
+    // window for a moment: raise, focus and send again until the input arrives.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 4 && !arrived; ++attempt)
+    {
+        received.clear();
+        XRaiseWindow(display_, info.info.x11.window);
+        XSetInputFocus(display_, info.info.x11.window, RevertToParent, CurrentTime);
+        XTestFakeMotionEvent(display_, -1, bounds.left + 20, bounds.top + 30, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XTestFakeKeyEvent(display_, f5, True, CurrentTime);
+        XTestFakeKeyEvent(display_, f5, False, CurrentTime);
+        XTestFakeKeyEvent(display_, letter, True, CurrentTime);
+        XTestFakeKeyEvent(display_, letter, False, CurrentTime);
+        XSync(display_, False);
+        arrived =
+            PumpUntil([] { return Got(WM_KEYUP, VK_F5) && Got(WM_LBUTTONUP, 0) && Got(WM_CHAR, 'a'); }, 750);
+    }
+    EXPECT_TRUE(arrived);
     EXPECT_TRUE(Got(WM_KEYDOWN, VK_F5));
     const Received* click = Find(WM_LBUTTONDOWN);
     ASSERT_NE(click, nullptr);
