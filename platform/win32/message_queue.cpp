@@ -246,6 +246,12 @@ void TranslateIntoQueue(const SDL_Event& event)
             }
             continue;
         }
+        else if (message.message == WM_MOUSEMOVE)
+        {
+            // Windows asks the window for its cursor before each move over it.
+            EnqueueMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        }
         DeliverInput(window, message, translated.time, translated.relativeX, translated.relativeY);
     }
 }

@@ -142,6 +142,29 @@ TEST_F(WindowTest, APopupWindowReceivesAKeyAndAClickAsMessages)
     EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(WindowTest, AMoveOverTheWindowAsksForTheCursorFirst)
+{
+    HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 1000, 500, 100, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SDL_Event motion{};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
+    motion.motion.x = 5;
+    motion.motion.y = 6;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    received.clear();
+    ASSERT_TRUE(PumpUntil([] { return Find(WM_MOUSEMOVE) != nullptr; }));
+    const Received* cursor = Find(WM_SETCURSOR);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_LT(cursor - received.data(), Find(WM_MOUSEMOVE) - received.data());
+    EXPECT_EQ(cursor->wParam, reinterpret_cast<WPARAM>(window));
+    EXPECT_EQ(LOWORD(cursor->lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(cursor->lParam), WM_MOUSEMOVE);
+    EXPECT_EQ(Find(WM_MOUSEMOVE)->lParam, MAKELPARAM(5, 6));
+    DestroyWindow(window);
+}
+
 TEST_F(WindowTest, InjectedKeysGoToOurWindow)
 {
     HWND window = CreateWindowExA(0, "Test Window", "Test", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
