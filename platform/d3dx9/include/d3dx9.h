@@ -1,4 +1,6 @@
 #pragma once
 // The D3DX utility library.
 
+#include "d3dx9core.h"
+#include "d3dx9effect.h"
 #include "d3dx9math.h"

@@ -1,5 +1,7 @@
 #include "disk_output.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +29,9 @@ DiskOutput::DiskOutput()
 
 DiskOutput::~DiskOutput()
 {
+    // The program shuts SDL down last, after the audio library has gone; so
+    // does the test, which releases what SDL keeps for the process.
+    SDL_Quit();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }

@@ -13,7 +13,8 @@ namespace varnholm::audio::testing
 {
 
 // A fresh folder under the system's temporary folder, removed afterwards;
-// points SDL's disk driver at a file inside it (and D-Bus at no bus).
+// points SDL's disk driver at a file inside it (and D-Bus at no bus). SDL is
+// shut down at the end.
 class DiskOutput
 {
 public:
