@@ -4,6 +4,8 @@
 
 #include "foundation/String.h"
 
+class WideString;
+
 // The engine's abstract sequential byte source and sink. Streams are made with new by their
 // opener (FileRef::Open, FileProvider::Open) and deleted by whoever holds them.
 class Stream
@@ -36,4 +38,7 @@ public:
 
     int32_t ReadThunk(void* buffer, int32_t count) { return Read(buffer, count); }
     int32_t WriteThunk(const void* buffer, int32_t count) { return Write(buffer, count); }
+    // Replaces text with count UTF-16 units read by one Read of 2 * count bytes, low byte
+    // first; returns the read's result (count 0 reads nothing, gives an empty text, returns 0).
+    int32_t ReadWideString(WideString& text, int32_t count);
 };

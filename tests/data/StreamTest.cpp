@@ -149,3 +149,24 @@ TEST(FileStreamTest, OpensMediaPathsWithBackslashesAndOtherLetterCase)
 }
 
 }  // namespace
+
+#include "foundation/WideString.h"
+
+namespace
+{
+
+TEST(StreamTest, ReadWideStringReadsLowByteFirstUnits)
+{
+    MemoryStream stream;
+    stream.Buffer() = String::FromBytes("H\0i\0\xAC\x20", 6);
+    stream.Open("", Stream::ModeRead);
+    WideString text = WideString::FromNarrowText("old");
+    EXPECT_NE(stream.ReadWideString(text, 3), 0);
+    EXPECT_EQ(text.Length(), 3);
+    EXPECT_TRUE(text == u"Hi\u20AC");
+    EXPECT_EQ(stream.ReadWideString(text, 0), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(text.Text()[0], u'\0');
+}
+
+}  // namespace
