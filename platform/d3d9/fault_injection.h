@@ -1,0 +1,19 @@
+#pragma once
+// Faults the engine must survive, injected by tests through platform/testing.
+// Production code only reads these values; nothing sets them but the seam.
+
+#include "d3d9types.h"
+
+namespace varnholm::d3d9
+{
+
+struct InjectedFaults
+{
+    bool noGraphics = false;  // Direct3DCreate9 finds no OpenGL 3.3 core context
+    D3DMULTISAMPLE_TYPE refusedMultisample = D3DMULTISAMPLE_NONE;  // CreateDevice refuses this type
+    bool refuseMultisample = false;
+};
+
+InjectedFaults& Faults();
+
+}  // namespace varnholm::d3d9

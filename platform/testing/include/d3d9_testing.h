@@ -1,0 +1,53 @@
+#pragma once
+// Test seam of the Direct3D 9 stand-in: faults a device must survive, an
+// offscreen window to create devices on, and a read-back of the back buffer.
+
+#include "d3d9.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+namespace varnholm::testing
+{
+
+// While false, Direct3DCreate9 returns null as if no OpenGL 3.3 core context could be made.
+void SetGraphicsAvailable(bool available);
+
+// CreateDevice and Reset refuse this multisample type, as a driver that lists
+// it and then cannot build it would. D3DMULTISAMPLE_NONE lifts the refusal.
+void RefuseMultisampleType(D3DMULTISAMPLE_TYPE type);
+
+// The device is lost: TestCooperativeLevel answers D3DERR_DEVICELOST and Present fails.
+void LoseDevice(IDirect3DDevice9* device);
+
+// A lost device can be reset: TestCooperativeLevel answers D3DERR_DEVICENOTRESET.
+void MakeDeviceResettable(IDirect3DDevice9* device);
+
+// While set, Reset fails and leaves the device waiting for another reset.
+void FailDeviceResets(IDirect3DDevice9* device, bool fail);
+
+// Undoes every injected fault that is not tied to a device.
+void ClearDirect3DFaults();
+
+// A hidden SDL window that CreateDevice accepts through Handle().
+class OffscreenWindow
+{
+public:
+    OffscreenWindow(int width, int height);
+    ~OffscreenWindow();
+    OffscreenWindow(const OffscreenWindow&) = delete;
+    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+    HWND Handle() const;
+    SDL_Window* Window() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+};
+
+// The back buffer as B, G, R, A bytes, top row first (tightly packed).
+std::vector<std::uint8_t> ReadBackBuffer(IDirect3DDevice9* device, UINT& width, UINT& height);
+
+}  // namespace varnholm::testing
