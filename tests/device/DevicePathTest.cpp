@@ -8,6 +8,7 @@
 #include "d3d9.h"
 #include "d3d9_testing.h"
 #include "device/Application.h"
+#include "platform/d3d9/in_process_library.h"
 #include "platform/win32/module_registry.h"
 #include "windows.h"
 
@@ -87,8 +88,7 @@ class DevicePathTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        varnholm::win32::RegisterInProcessLibrary(
-            "d3d9.dll", {{"Direct3DCreate9", varnholm::win32::AsFarProc(&Direct3DCreate9)}});
+        varnholm::d3d9::RegisterInProcessLibrary();
 
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &WindowProc;
