@@ -1,4 +1,5 @@
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/window_lookup.h"
 
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/fault_injection.h"
@@ -146,7 +147,26 @@ HRESULT Device::Create(Direct3D* direct3d, UINT adapter, HWND windowHandle, SDL_
 
 Device::~Device()
 {
-    if (context_ != nullptr)
+    // The program may destroy its window before it releases the device. The
+    // window's SDL handle is gone then: no context can be made current on it,
+    // so OpenGL calls must reach no context, and deleting the context frees
+    // its objects.
+    const bool windowAlive = window_ != nullptr && ResolveWindow(windowHandle_) == window_;
+    if (!windowAlive)
+    {
+        window_ = nullptr;
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+    if (context_ != nullptr && !windowAlive)
+    {
+        const std::vector<DeviceChild*> children(children_.begin(), children_.end());
+        for (DeviceChild* child : children)
+            child->Orphan();
+        children_.clear();
+        programs_.clear();
+        SDL_GL_DeleteContext(context_);
+    }
+    else if (context_ != nullptr)
     {
         MakeCurrent();
         UnbindAll();

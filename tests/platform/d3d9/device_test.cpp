@@ -375,3 +375,17 @@ TEST_F(DeviceTest, ResourcesOutliveTheirDevice)
 }
 
 }  // namespace
+
+// The program destroys its window before it releases the device at shutdown.
+TEST_F(DeviceTest, ReleasingTheDeviceAfterItsWindowIsGoneIsSafe)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    window.reset();
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+}
