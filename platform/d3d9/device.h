@@ -22,6 +22,20 @@ namespace varnholm::d3d9
 
 class Direct3D;
 class DeviceChild;
+
+// Makes `held` refer to `next`, holding a reference to the new object and
+// releasing the old one, as the device does for everything bound to it.
+template <class T>
+void HoldReference(T*& held, T* next)
+{
+    if (next == held)
+        return;
+    if (next != nullptr)
+        next->AddRef();
+    if (held != nullptr)
+        held->Release();
+    held = next;
+}
 class TextureStorage;
 class VertexBuffer;
 class IndexBuffer;

@@ -125,11 +125,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
     auto* next = static_cast<VertexDeclaration*>(declaration);
     if (next == declaration_)
         return D3D_OK;
-    if (next != nullptr)
-        next->AddRef();
-    if (declaration_ != nullptr)
-        declaration_->Release();
-    declaration_ = next;
+    HoldReference(declaration_, next);
     state_.fvf = 0;
     programDirty_ = true;
     lastStreamSetup_ = nullptr;
@@ -150,51 +146,30 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UIN
 {
     if (stream >= streams_.size())
         return D3DERR_INVALIDCALL;
-    auto* next = static_cast<VertexBuffer*>(buffer);
     Stream& s = streams_[stream];
-    if (next != s.buffer)
-    {
-        if (next != nullptr)
-            next->AddRef();
-        if (s.buffer != nullptr)
-            s.buffer->Release();
-    }
-    s = Stream{next, offsetInBytes, stride};
+    HoldReference(s.buffer, static_cast<VertexBuffer*>(buffer));
+    s.offset = offsetInBytes;
+    s.stride = stride;
     lastStreamSetup_ = nullptr;
     return D3D_OK;
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexBuffer)
 {
-    auto* next = static_cast<IndexBuffer*>(indexBuffer);
-    if (next == indices_)
-        return D3D_OK;
-    if (next != nullptr)
-        next->AddRef();
-    if (indices_ != nullptr)
-        indices_->Release();
-    indices_ = next;
+    HoldReference(indices_, static_cast<IndexBuffer*>(indexBuffer));
     return D3D_OK;
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader)
 {
-    if (shader != nullptr)
-        shader->AddRef();
-    if (vertexShader_ != nullptr)
-        vertexShader_->Release();
-    vertexShader_ = shader;
+    HoldReference(vertexShader_, shader);
     programDirty_ = true;
     return D3D_OK;
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
 {
-    if (shader != nullptr)
-        shader->AddRef();
-    if (pixelShader_ != nullptr)
-        pixelShader_->Release();
-    pixelShader_ = shader;
+    HoldReference(pixelShader_, shader);
     programDirty_ = true;
     return D3D_OK;
 }

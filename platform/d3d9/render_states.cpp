@@ -85,13 +85,9 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
         return D3D_OK;
     const bool wasCube = textures_[stage] != nullptr && textures_[stage]->GetType() == D3DRTYPE_CUBETEXTURE;
     const bool isCube = texture != nullptr && texture->GetType() == D3DRTYPE_CUBETEXTURE;
-    if (texture != nullptr)
-        texture->AddRef();
-    if (textures_[stage] != nullptr)
-        textures_[stage]->Release();
     if ((textures_[stage] == nullptr) != (texture == nullptr) || wasCube != isCube)
         programDirty_ = true;
-    textures_[stage] = texture;
+    HoldReference(textures_[stage], texture);
     return D3D_OK;
 }
 
