@@ -416,7 +416,8 @@ void SaverApplication::StepCamera()
 
 void SaverApplication::DrawSceneContent()
 {
-    // The scene-start states, the sky box, the scene's own content
-    // (RenderSceneContent), the path fade, the depth clear and the GUI, once
-    // they exist.
+    // Still to come around the scene's own content: the scene-start states
+    // and the sky box before it; the path fade, the depth clear and the GUI
+    // after it.
+    RenderSceneContent();
 }
