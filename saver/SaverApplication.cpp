@@ -9,7 +9,6 @@
 namespace
 {
 
-constexpr int kSettingsDialogId = 113;
 constexpr int kPreviewBitmapId = 1053;
 constexpr UINT_PTR kPreviewTimerId = 1;
 constexpr UINT kPreviewStartDelayMs = 500;
@@ -40,21 +39,6 @@ SaverApplication::~SaverApplication()
     {
         UnregisterClassA(ProductName.Text(), instance_);
     }
-}
-
-bool SaverApplication::LoadSettings()
-{
-    return settings_.Load();
-}
-
-bool SaverApplication::SaveSettings()
-{
-    return settings_.Save();
-}
-
-INT_PTR SaverApplication::SettingsDialogProc(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
 }
 
 INT_PTR CALLBACK SaverApplication::ForwardSettingsDialog(HWND dialog, UINT message, WPARAM wParam,
@@ -136,9 +120,7 @@ bool SaverApplication::Create(HINSTANCE instance, SaverMode mode, int32_t parame
     }
     if (mode_ == SaverModeConfiguration)
     {
-        // The host's number is the dialog's parent window, 0 for none.
-        HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(parameter_));
-        DialogBoxParamA(instance_, MAKEINTRESOURCEA(kSettingsDialogId), parent, &ForwardSettingsDialog, 0);
+        RunSettingsDialog();
         return true;
     }
     if (!Application::Create(instance_, window_))

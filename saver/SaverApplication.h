@@ -15,6 +15,7 @@
 #include "windows.h"
 
 class PropsNode;
+class SettingsDialog;
 
 class SaverApplication : public Application, public InputListener
 {
@@ -45,17 +46,28 @@ public:
     const Color& GetClearColor() const { return clearColor_; }
 
 protected:
+    // The frame's scene work: the update before each frame, and the scene's
+    // own content inside it.
     virtual bool UpdateScene() { return true; }
     virtual bool RenderSceneContent() { return true; }
     virtual bool LoadScene() { return true; }
     virtual void ReadSceneProps(const PropsNode&) {}
+    // The settings dialog's procedure; true when the message was handled.
     virtual INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     virtual void Shutdown() {}
+    // Once per loop iteration, after the input events.
     virtual void UpdateInput();
     virtual void Finish() {}
+    // Reads the settings from the registry; false (defaults kept) when the
+    // key cannot be opened.
     virtual bool LoadSettings();
+    // Writes every setting to the registry; false when the key cannot be
+    // opened.
     virtual bool SaveSettings();
     virtual void OnCameraPathChanged() {}
+    // Runs the settings dialog (resource 113) modally, its parent the
+    // command-line parameter; OK saves the settings.
+    void RunSettingsDialog();
 
     // Makes the window of the mode: none in configuration mode (true) and in
     // password-change mode (false).
@@ -99,6 +111,8 @@ private:
     SaverMode mode_ = SaverModeFullScreen;
     int32_t parameter_ = 0;
     bool classRegistered_ = false;
+    // The shell's part of the settings dialog while it runs.
+    SettingsDialog* settingsDialog_ = nullptr;
 };
 
 // The application the process-wide pointer names while one exists.
