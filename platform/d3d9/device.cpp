@@ -621,6 +621,31 @@ bool Device::ReadBackBuffer(BYTE* destination, UINT pitch)
     return true;
 }
 
+std::vector<BYTE> Device::ReadWindowImage(int& width, int& height)
+{
+    MakeCurrent();
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    std::vector<BYTE> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (rows.empty())
+        return rows;
+    // A double-buffered window shows its front buffer after the swap; a
+    // single-buffered surface (an offscreen pbuffer) keeps what was drawn.
+    GLint doubleBuffered = GL_FALSE;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl::GetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    gl::ReadBuffer(doubleBuffered ? GL_FRONT : GL_BACK);
+    gl::ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    gl::ReadBuffer(GL_BACK);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // OpenGL returns the bottom row first; callers want the top row first.
+    const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(y * pitch),
+                         rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * pitch),
+                         rows.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * pitch));
+    return rows;
+}
+
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (inScene_)

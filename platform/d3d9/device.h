@@ -16,6 +16,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace varnholm::d3d9
 {
@@ -169,6 +170,9 @@ public:
     D3DFORMAT BackBufferFormat() const { return parameters_.BackBufferFormat; }
     // Reads the back buffer (resolved) as B, G, R, A rows, top row first.
     bool ReadBackBuffer(BYTE* destination, UINT pitch);
+    // Reads what the last Present put into the window (its drawable size,
+    // B, G, R, A rows, top row first).
+    std::vector<BYTE> ReadWindowImage(int& width, int& height);
 
 private:
     Device(Direct3D* direct3d, UINT adapter, HWND windowHandle, SDL_Window* window);

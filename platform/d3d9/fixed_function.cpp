@@ -104,13 +104,23 @@ FixedFunctionKey BuildFixedFunctionKey(const DeviceState& state, const VertexLay
         key.specularSource = ResolveSource(rs[D3DRS_SPECULARMATERIALSOURCE], state, layout);
         key.emissiveSource = ResolveSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], state, layout);
     }
-    if (rs[D3DRS_FOGENABLE] && !layout.pretransformed)
+    if (rs[D3DRS_FOGENABLE])
     {
         const DWORD table = rs[D3DRS_FOGTABLEMODE];
-        key.fogMode = static_cast<std::uint8_t>(table != D3DFOG_NONE ? table : rs[D3DRS_FOGVERTEXMODE]);
-        if (key.fogMode > D3DFOG_LINEAR)
-            key.fogMode = D3DFOG_NONE;
-        key.rangeFog = key.fogMode != D3DFOG_NONE && table == D3DFOG_NONE && rs[D3DRS_RANGEFOGENABLE] != 0;
+        if (layout.pretransformed && table == D3DFOG_NONE)
+        {
+            // Vertices that were transformed and lit elsewhere bring their own
+            // vertex fog factor in the specular colour's alpha.
+            key.fogFromSpecular = 1;
+        }
+        else
+        {
+            key.fogMode = static_cast<std::uint8_t>(table != D3DFOG_NONE ? table : rs[D3DRS_FOGVERTEXMODE]);
+            if (key.fogMode > D3DFOG_LINEAR)
+                key.fogMode = D3DFOG_NONE;
+            key.rangeFog = key.fogMode != D3DFOG_NONE && table == D3DFOG_NONE && !layout.pretransformed &&
+                           rs[D3DRS_RANGEFOGENABLE] != 0;
+        }
     }
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER &&
         rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
@@ -336,7 +346,9 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
     {
         s += "  vDiffuse = " + diffuseIn + ";\n  vSpecular = " + specularIn + ";\n";
     }
-    if (key.rangeFog)
+    if (key.pretransformed)
+        s += "  vFogDistance = inPosition.z;\n";  // table fog of screen vertices follows their depth
+    else if (key.rangeFog)
         s += "  vFogDistance = length(viewPosition.xyz);\n";
     else
         s += "  vFogDistance = abs(viewPosition.z);\n";
@@ -588,9 +600,11 @@ std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
             s += "  float fog = exp(-pow(uFogParams.z * vFogDistance, 2.0));\n";
             break;
         default:
+            if (key.fogFromSpecular)
+                s += "  float fog = clamp(vSpecular.a, 0.0, 1.0);\n";
             break;
     }
-    if (key.fogMode != D3DFOG_NONE)
+    if (key.fogMode != D3DFOG_NONE || key.fogFromSpecular)
         s += "  current.rgb = mix(uFogColor.rgb, current.rgb, fog);\n";
     if (key.alphaFunc != 0)
     {

@@ -63,7 +63,8 @@ struct FixedFunctionKey
     ColorSource emissiveSource;
     std::uint8_t fogMode;  // D3DFOGMODE in effect, D3DFOG_NONE when fog is off
     std::uint8_t rangeFog;
-    std::uint8_t alphaFunc;  // D3DCMPFUNC, 0 when the alpha test is off
+    std::uint8_t fogFromSpecular;  // vertex fog of pre-transformed vertices: the factor is the specular alpha
+    std::uint8_t alphaFunc;        // D3DCMPFUNC, 0 when the alpha test is off
     std::uint8_t pointSprite;
     std::uint8_t pointScale;
     std::uint8_t stageCount;  // stages before the first disabled colour operation

@@ -38,6 +38,7 @@
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                       \
     X(PFNGLPOINTPARAMETERIPROC, PointParameteri)                               \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                         \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                         \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                       \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                       \

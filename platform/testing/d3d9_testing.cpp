@@ -114,4 +114,13 @@ std::vector<std::uint8_t> ReadBackBuffer(IDirect3DDevice9* device, UINT& width, 
     return pixels;
 }
 
+std::vector<std::uint8_t> ReadPresentedImage(IDirect3DDevice9* device, UINT& width, UINT& height)
+{
+    int drawableWidth = 0, drawableHeight = 0;
+    std::vector<std::uint8_t> pixels = d3d9::AsDevice(device)->ReadWindowImage(drawableWidth, drawableHeight);
+    width = static_cast<UINT>(drawableWidth);
+    height = static_cast<UINT>(drawableHeight);
+    return pixels;
+}
+
 }  // namespace varnholm::testing

@@ -1,6 +1,7 @@
 #pragma once
 // Test seam of the Direct3D 9 stand-in: faults a device must survive, an
-// offscreen window to create devices on, and a read-back of the back buffer.
+// offscreen window to create devices on, and read-backs of the back buffer
+// and of what Present showed.
 
 #include "d3d9.h"
 
@@ -49,5 +50,9 @@ private:
 
 // The back buffer as B, G, R, A bytes, top row first (tightly packed).
 std::vector<std::uint8_t> ReadBackBuffer(IDirect3DDevice9* device, UINT& width, UINT& height);
+
+// What the last Present showed in the device's window, in the same layout
+// (the window's drawable size).
+std::vector<std::uint8_t> ReadPresentedImage(IDirect3DDevice9* device, UINT& width, UINT& height);
 
 }  // namespace varnholm::testing

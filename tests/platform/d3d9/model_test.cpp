@@ -194,6 +194,48 @@ TEST_F(FixedFunctionKeyTest, StagesEndAtTheFirstDisabledOne)
     EXPECT_EQ(key.stages[0].colorArg[0], 0);
 }
 
+TEST_F(FixedFunctionKeyTest, FogSourceFollowsTheVertexKindAndTheFogModes)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD fvf;
+        DWORD enable, table, vertex, range;
+        int fogMode;
+        bool fromSpecular, rangeFog;
+    };
+    constexpr DWORD kWorld = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    constexpr DWORD kScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR;
+    const Case cases[] = {
+        {"fog off", kScreen, FALSE, D3DFOG_NONE, D3DFOG_LINEAR, TRUE, D3DFOG_NONE, false, false},
+        {"world vertex fog", kWorld, TRUE, D3DFOG_NONE, D3DFOG_LINEAR, TRUE, D3DFOG_LINEAR, false, true},
+        {"world table fog is never range fog", kWorld, TRUE, D3DFOG_EXP, D3DFOG_LINEAR, TRUE, D3DFOG_EXP,
+         false, false},
+        {"screen vertex fog takes the specular alpha", kScreen, TRUE, D3DFOG_NONE, D3DFOG_LINEAR, TRUE,
+         D3DFOG_NONE, true, false},
+        {"screen vertex fog without a vertex mode too", kScreen, TRUE, D3DFOG_NONE, D3DFOG_NONE, FALSE,
+         D3DFOG_NONE, true, false},
+        {"screen table fog follows the depth", kScreen, TRUE, D3DFOG_LINEAR, D3DFOG_NONE, TRUE, D3DFOG_LINEAR,
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LayoutFromFvf(c.fvf, layout);
+        state.render[D3DRS_FOGENABLE] = c.enable;
+        state.render[D3DRS_FOGTABLEMODE] = c.table;
+        state.render[D3DRS_FOGVERTEXMODE] = c.vertex;
+        state.render[D3DRS_RANGEFOGENABLE] = c.range;
+        const FixedFunctionKey key = Key();
+        EXPECT_EQ(key.fogMode, c.fogMode);
+        EXPECT_EQ(key.fogFromSpecular != 0, c.fromSpecular);
+        EXPECT_EQ(key.rangeFog != 0, c.rangeFog);
+        const std::string fragment = FixedFunctionFragmentShader(key);
+        EXPECT_EQ(fragment.find("uFogColor.rgb, current.rgb") != std::string::npos,
+                  c.fogMode != D3DFOG_NONE || c.fromSpecular);
+    }
+}
+
 TEST_F(FixedFunctionKeyTest, GeneratedCodeCarriesTheConventions)
 {
     LayoutFromFvf(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, layout);

@@ -355,6 +355,58 @@ TEST_F(RenderingTest, LinearFogReachesTheFogColourAtTheEnd)
     EXPECT_NEAR_PIXEL(At(56, 32), 0, 0, 255, 3);
 }
 
+TEST_F(RenderingTest, ScreenVerticesTakeTheirVertexFogFromTheSpecularAlpha)
+{
+    struct FoggedScreenVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(255, 0, 0));
+    // Blue squares whose specular alpha says how much of their own colour remains.
+    auto square = [&](float x0, BYTE factor)
+    {
+        const D3DCOLOR specular = D3DCOLOR_ARGB(factor, 0, 0, 0);
+        const FoggedScreenVertex v[] = {{x0 - 0.5f, -0.5f, 0.5f, 1.0f, 0xFF0000FF, specular},
+                                        {x0 + 15.5f, -0.5f, 0.5f, 1.0f, 0xFF0000FF, specular},
+                                        {x0 + 15.5f, 31.5f, 0.5f, 1.0f, 0xFF0000FF, specular},
+                                        {x0 - 0.5f, 31.5f, 0.5f, 1.0f, 0xFF0000FF, specular}};
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(FoggedScreenVertex)), D3D_OK);
+    };
+    square(0.0f, 0);
+    square(16.0f, 128);
+    square(32.0f, 255);
+    // Without a specular colour the vertex's specular is 0: all fog.
+    DrawScreen(ScreenQuad(48, 0, 64, 32, 0xFF0000FF));
+    // Fog off: the colour as given.
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    DrawScreen(ScreenQuad(0, 32, 64, 64, 0xFF0000FF));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(8, 16), 255, 0, 0, 3);
+    EXPECT_NEAR_PIXEL(At(24, 16), 127, 0, 128, 4);
+    EXPECT_NEAR_PIXEL(At(40, 16), 0, 0, 255, 3);
+    EXPECT_NEAR_PIXEL(At(56, 16), 255, 0, 0, 3);
+    EXPECT_NEAR_PIXEL(At(32, 48), 0, 0, 255, 3);
+}
+
+TEST_F(RenderingTest, ScreenVerticesTakeTheirTableFogFromTheDepth)
+{
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(255, 0, 0));
+    const float start = 0.0f, end = 1.0f;
+    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(start));
+    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end));
+    DrawScreen(ScreenQuad(0, 0, 32, 64, 0xFF0000FF, 0.0f));
+    DrawScreen(ScreenQuad(32, 0, 64, 64, 0xFF0000FF, 0.75f));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(16, 32), 0, 0, 255, 3);
+    EXPECT_NEAR_PIXEL(At(48, 32), 191, 0, 64, 4);
+}
+
 TEST_F(RenderingTest, AlphaTestCutsAndAlphaBlendMixes)
 {
     // Alpha from the vertices (an empty stage reads its texture as opaque white).
