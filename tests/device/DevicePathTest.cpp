@@ -3,13 +3,19 @@
 // texture and a buffer, and real key and mouse input arriving as input events.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstdint>
 #include <vector>
 
 #include "d3d9.h"
 #include "d3d9_testing.h"
 #include "device/Application.h"
+#include "device/InputDevice.h"
 #include "platform/d3d9/in_process_library.h"
+#include "platform/dinput8/in_process_library.h"
 #include "platform/win32/module_registry.h"
+#include "platform/win32/window_access.h"
 #include "windows.h"
 
 namespace
@@ -89,6 +95,7 @@ protected:
     void SetUp() override
     {
         varnholm::d3d9::RegisterInProcessLibrary();
+        varnholm::dinput8::RegisterInProcessLibrary();
 
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &WindowProc;
@@ -152,6 +159,74 @@ protected:
     Application application;
 };
 
+// Records every input event it is handed.
+class RecordingListener : public InputListener
+{
+public:
+    void OnInputEvent(InputEvent event) override { events.push_back(event); }
+    std::vector<InputEvent> events;
+};
+
+std::vector<std::int32_t> Kinds(const std::vector<InputEvent>& events)
+{
+    std::vector<std::int32_t> kinds;
+    for (const InputEvent& event : events)
+        kinds.push_back(event.kind);
+    return kinds;
+}
+
+// What the window system hands SDL for a key or a mouse button of one of our
+// windows; from here on the events take the same way as a user's.
+void PushKey(Uint32 windowId, SDL_Scancode scancode, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = windowId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushButton(Uint32 windowId, Uint8 button, bool down, int x, int y)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.windowID = windowId;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.windowID = windowId;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The message loop's part of a frame: every waiting message to the window procedure.
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 void ExpectColour(const std::vector<int>& pixel, int blue, int green, int red)
 {
     ASSERT_EQ(pixel.size(), 3u);
@@ -203,4 +278,73 @@ TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
     EXPECT_EQ(application.GetCurrentSettings().multiSampleType, D3DMULTISAMPLE_NONE);
     ASSERT_TRUE(application.CheckDevice());
     ExpectColour(DrawFrame(D3DCOLOR_XRGB(90, 90, 250)), 250, 90, 90);
+}
+
+TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
+{
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    InputDevice input;
+    RecordingListener listener;
+    input.AddListener(&listener);
+    ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    // Whatever start-up itself brought (focus, window messages) is not under test.
+    PumpMessages();
+    input.Update(0);
+    input.ProcessEvents();
+    input.ProcessEvents();
+    listener.events.clear();
+
+    const Uint32 windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
+    ASSERT_NE(windowId, 0u);
+
+    // A key held down types its character through the window messages, is
+    // seen by the keyboard state and is reported as pressed.
+    ASSERT_NO_FATAL_FAILURE(PushKey(windowId, SDL_SCANCODE_F, true));
+    PumpMessages();
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputCharacter}));
+    EXPECT_EQ(listener.events[0].value, 'f');
+    ASSERT_TRUE(input.Update(0));
+    EXPECT_TRUE(input.IsKeyDown(DIK_F));
+    EXPECT_FALSE(input.IsKeyDown(DIK_G));
+    listener.events.clear();
+    input.ProcessEvents();
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputKeyDown}));
+    EXPECT_EQ(listener.events[0].value, DIK_F);
+
+    // Released, then a left and a right click: the keyboard batch comes first,
+    // the mouse batch on the next call.
+    listener.events.clear();
+    ASSERT_NO_FATAL_FAILURE(PushKey(windowId, SDL_SCANCODE_F, false));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, false, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_RIGHT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_RIGHT, false, 120, 80));
+    PumpMessages();
+    ASSERT_TRUE(input.Update(0));
+    EXPECT_FALSE(input.IsKeyDown(DIK_F));
+    input.ProcessEvents();
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputKeyUp}));
+    EXPECT_EQ(listener.events[0].value, DIK_F);
+    input.ProcessEvents();
+    EXPECT_EQ(Kinds(listener.events),
+              (std::vector<std::int32_t>{InputKeyUp, InputLeftButtonDown, InputLeftButtonUp,
+                                         InputRightButtonDown, InputRightButtonUp}));
+
+    // A move over the window comes as a window message at once, and as the
+    // mouse's own motion in its next batch.
+    listener.events.clear();
+    ASSERT_NO_FATAL_FAILURE(PushMotion(windowId, 150, 90, 30, 10));
+    PumpMessages();
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputMouseMoved}));
+    EXPECT_EQ(listener.events[0].position.x, 150);
+    EXPECT_EQ(listener.events[0].position.y, 90);
+    ASSERT_TRUE(input.Update(0));
+    input.ProcessEvents();
+    EXPECT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputMouseMoved, InputMouseDeviceMoved}));
+
+    // Nothing more is waiting.
+    listener.events.clear();
+    PumpMessages();
+    input.ProcessEvents();
+    EXPECT_TRUE(listener.events.empty());
 }

@@ -5,3 +5,4 @@
 #include "d3dx9effect.h"
 #include "d3dx9math.h"
 #include "d3dx9mesh.h"
+#include "d3dx9tex.h"

@@ -49,7 +49,11 @@ protected:
         ASSERT_NE(display_, nullptr) << "the tests run under an X server";
         received.clear();
     }
-    void TearDown() override { XCloseDisplay(display_); }
+    void TearDown() override
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
 
     // Dispatches messages until `done` holds or `limit` milliseconds pass.
     template <typename Done>
