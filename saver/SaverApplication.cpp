@@ -5,7 +5,6 @@
 namespace
 {
 
-constexpr int kSettingsDialogId = 113;
 SaverApplication* currentApplication = nullptr;
 
 }  // namespace
@@ -26,16 +25,6 @@ SaverApplication::~SaverApplication()
     {
         currentApplication = nullptr;
     }
-}
-
-bool SaverApplication::LoadSettings()
-{
-    return true;
-}
-
-INT_PTR SaverApplication::SettingsDialogProc(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
 }
 
 INT_PTR CALLBACK SaverApplication::ForwardSettingsDialog(HWND dialog, UINT message, WPARAM wParam,
@@ -65,9 +54,7 @@ bool SaverApplication::Create(HINSTANCE instance, SaverMode mode, int32_t parame
     }
     if (mode_ == SaverModeConfiguration)
     {
-        // The host's number is the dialog's parent window, 0 for none.
-        HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(parameter_));
-        DialogBoxParamA(instance_, MAKEINTRESOURCEA(kSettingsDialogId), parent, &ForwardSettingsDialog, 0);
+        RunSettingsDialog();
         return true;
     }
     return true;

@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "saver/SaverMode.h"
+#include "saver/Settings.h"
 #include "windows.h"
+
+class SettingsDialog;
 
 class SaverApplication
 {
@@ -23,10 +26,22 @@ public:
     SaverMode Mode() const { return mode_; }
     int32_t Parameter() const { return parameter_; }
     HWND Window() const { return window_; }
+    const Settings& GetSettings() const { return settings_; }
 
 protected:
+    // Reads the settings from the registry; false (defaults kept) when the
+    // key cannot be opened.
     virtual bool LoadSettings();
+    // Writes every setting to the registry; false when the key cannot be
+    // opened.
+    virtual bool SaveSettings();
+    // The settings dialog's procedure; true when the message was handled.
     virtual INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs the settings dialog (resource 113) modally, its parent the
+    // command-line parameter; OK saves the settings.
+    void RunSettingsDialog();
+
+    Settings settings_;
 
     // Makes the window of the mode: none in configuration mode (true) and in
     // password-change mode (false).
@@ -39,6 +54,8 @@ private:
     SaverMode mode_ = SaverModeFullScreen;
     int32_t parameter_ = 0;
     HWND window_ = nullptr;
+    // The shell's part of the settings dialog while it runs.
+    SettingsDialog* settingsDialog_ = nullptr;
 };
 
 // The application the process-wide pointer names while one exists.

@@ -283,10 +283,7 @@ bool SettingsDialog::HandleCommand(HWND dialog, int id)
     }
 }
 
-SnowSettingsDialog::SnowSettingsDialog(SnowSettings& settings, SettingsDialog& base)
-    : settings_(settings), base_(base)
-{
-}
+SnowSettingsDialog::SnowSettingsDialog(SnowSettings& settings) : settings_(settings) {}
 
 void SnowSettingsDialog::ShowSnowQuality(HWND dialog) const
 {
@@ -295,7 +292,7 @@ void SnowSettingsDialog::ShowSnowQuality(HWND dialog) const
     CheckDlgButton(dialog, LotsOfSnowBox, CheckState(settings_.SnowQuality == 2));
 }
 
-bool SnowSettingsDialog::HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+void SnowSettingsDialog::HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG)
     {
@@ -331,7 +328,6 @@ bool SnowSettingsDialog::HandleMessage(HWND dialog, UINT message, WPARAM wParam,
                 break;
         }
     }
-    return base_.HandleMessage(dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

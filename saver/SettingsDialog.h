@@ -78,20 +78,19 @@ private:
     std::vector<DisplayModeItem> items_;
 };
 
-// The snow scene's part of the settings dialog: its own controls first, then
-// the shell's.
+// The snow scene's part of the settings dialog: its own controls, handled
+// before the shell's part, which then always runs and gives the result.
 class SnowSettingsDialog
 {
 public:
-    SnowSettingsDialog(SnowSettings& settings, SettingsDialog& base);
+    explicit SnowSettingsDialog(SnowSettings& settings);
 
-    bool HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     void ShowSnowQuality(HWND dialog) const;
 
     SnowSettings& settings_;
-    SettingsDialog& base_;
 };
 
 // The About dialog's procedure: placed over the settings dialog, closed by OK

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "saver/SettingsDialog.h"
+
 namespace
 {
 SnowSceneApplication* instance = nullptr;
@@ -22,4 +24,22 @@ SnowSceneApplication::~SnowSceneApplication()
     {
         instance = nullptr;
     }
+}
+
+bool SnowSceneApplication::LoadSettings()
+{
+    snowSettings_.Load();
+    return SaverApplication::LoadSettings();
+}
+
+bool SnowSceneApplication::SaveSettings()
+{
+    snowSettings_.Save();
+    return SaverApplication::SaveSettings();
+}
+
+INT_PTR SnowSceneApplication::SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SnowSettingsDialog(snowSettings_).HandleMessage(dialog, message, wParam, lParam);
+    return SaverApplication::SettingsDialogProc(dialog, message, wParam, lParam);
 }

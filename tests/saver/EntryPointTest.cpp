@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "platform/d3d9/in_process_library.h"
 #include "saver/EntryPoint.h"
 #include "saver/SaverStrings.h"
 #include "testing_directx.h"
@@ -20,9 +23,23 @@ using varnholm::testing::ReportDirectX;
 class EntryPointTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ReportDirectX(9, 0, 'c'); }
+    void SetUp() override
+    {
+        ReportDirectX(9, 0, 'c');
+        // Configuration mode reads the settings and asks Direct3D for the
+        // display modes; a message box that would wait for a user is answered.
+        char pattern[] = "/tmp/varnholm-entry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        registry_ = std::make_unique<varnholm::testing::ScopedRegistry>(folder_ + "/registry");
+        varnholm::testing::AnswerMessageBoxes(IDOK);
+        varnholm::d3d9::RegisterInProcessLibrary();
+    }
     void TearDown() override
     {
+        registry_.reset();
+        std::filesystem::remove_all(folder_);
+        varnholm::testing::ResetMessageBoxes();
         varnholm::testing::ResetDialogDriver();
         varnholm::testing::ResetCommandLine();
         varnholm::testing::RestoreDirectX();
@@ -67,6 +84,8 @@ protected:
 
     std::vector<int> shown_;
     std::vector<RECT> placements_;
+    std::string folder_;
+    std::unique_ptr<varnholm::testing::ScopedRegistry> registry_;
 };
 
 TEST_F(EntryPointTest, PasswordChangeEndsAtOnceWithZeroAndClearsTheScreensaverFlag)
@@ -125,6 +144,7 @@ TEST_F(EntryPointTest, ConfigurationEndsWithOneAfterTheSettingsDialog)
     AnswerDialogs(IDCANCEL);
     EXPECT_EQ(Run(""), 1);
     EXPECT_EQ(Run("/c:5678"), 1);
+    EXPECT_EQ(shown_, (std::vector<int>{113, 113}));
     EXPECT_FALSE(ScreensaverRunning());
 }
 

@@ -56,14 +56,19 @@ public:
     };
 };
 
-// The one dialog the trampoline forwards to, as the application's slot would
-// be.
-SnowSettingsDialog* currentDialog = nullptr;
+// The dialog parts the trampoline forwards to, as the application's slot
+// would: the snow scene's first, then the shell's.
+SnowSettingsDialog* currentSnowDialog = nullptr;
+SettingsDialog* currentDialog = nullptr;
 
 INT_PTR CALLBACK Trampoline(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return currentDialog != nullptr && currentDialog->HandleMessage(dialog, message, wParam, lParam) ? TRUE
-                                                                                                     : FALSE;
+    if (currentSnowDialog == nullptr || currentDialog == nullptr)
+    {
+        return FALSE;
+    }
+    currentSnowDialog->HandleMessage(dialog, message, wParam, lParam);
+    return currentDialog->HandleMessage(dialog, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 std::string ControlText(HWND dialog, int id)
@@ -116,6 +121,7 @@ protected:
         varnholm::testing::ResetDialogDriver();
         varnholm::testing::ResetMessageBoxes();
         currentDialog = nullptr;
+        currentSnowDialog = nullptr;
         registry_.reset();
         std::filesystem::remove_all(folder_);
     }
@@ -127,8 +133,9 @@ protected:
         actions.Save = [this] { return snow_.Save() && settings_.Save(); };
         actions.VisitWebSite = [this] { ++visits_; };
         SettingsDialog base(settings_, modes_, actions);
-        SnowSettingsDialog dialog(snow_, base);
-        currentDialog = &dialog;
+        SnowSettingsDialog snow(snow_);
+        currentDialog = &base;
+        currentSnowDialog = &snow;
         varnholm::testing::SetDialogDriver(
             [&](HWND window, int templateId)
             {
@@ -144,6 +151,7 @@ protected:
         const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(SettingsDialogId),
                                                nullptr, &Trampoline, 0);
         currentDialog = nullptr;
+        currentSnowDialog = nullptr;
         return result;
     }
 
