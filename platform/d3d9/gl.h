@@ -86,6 +86,7 @@
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                         \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                           \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                           \
+    X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                         \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                         \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                         \
     X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                             \

@@ -1,0 +1,323 @@
+// Effects drawing on the offscreen device: per-pixel lighting in two permutations, shared values
+// reaching the GPU, texture sampling, depth, fog and the alpha test of the wrapper.
+
+#include "effect_fixture.h"
+
+#include "platform/d3dx9/effect_runtime.h"
+
+#include <cstring>
+
+namespace
+{
+
+struct QuadVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+constexpr DWORD kQuadFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+
+// A small lit material: the vertex code hands the object-space position and normal to the pixel
+// code, which adds an ambient term and one directional (DIR1) or one point light (POINT1).
+const char* const kLitEffect = R"(
+#ifndef NUMDIR
+#define NUMDIR 0
+#endif
+#ifndef NUMPOINT
+#define NUMPOINT 0
+#endif
+shared float4x4 WorldViewProj = {1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
+shared float4 Ambient = {0.1, 0.1, 0.1, 1};
+shared float4 Tint = {0.5, 0.5, 0.5, 1};
+shared float4 Dir1Dir = {0, 0, 1, 0};
+shared float4 Point1Pos = {-1, 0, 0, 1};
+shared texture Picture;
+sampler2D PictureSampler = sampler_state {
+    Texture = <Picture>; MinFilter = Point; MagFilter = Point; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
+
+glsl Varyings {
+    VARYING vec3 objectPosition;
+    VARYING vec3 objectNormal;
+    VARYING vec2 uv;
+}
+glsl QuadVS {
+    vec4 vs_main()
+    {
+        objectPosition = POSITION.xyz;
+        objectNormal = NORMAL;
+        uv = TEXCOORD0;
+        return WorldViewProj * vec4(POSITION.xyz, 1.0);
+    }
+}
+glsl LitPS {
+    vec4 ps_main()
+    {
+        vec3 n = normalize(objectNormal);
+        vec3 light = Ambient.rgb;
+#if defined(DIR1)
+        light += vec3(max(dot(n, -normalize(Dir1Dir.xyz)), 0.0));
+#endif
+#if defined(POINT1)
+        vec3 toLight = Point1Pos.xyz - objectPosition;
+        float d = length(toLight);
+        light += vec3(max(dot(n, toLight / d), 0.0) / (d * d));
+#endif
+        return vec4(Tint.rgb * light, Tint.a);
+    }
+}
+glsl TexturedPS {
+    vec4 ps_main() { return texture(PictureSampler, uv); }
+}
+// Alpha runs from 0 at the left edge to 1 at the right.
+glsl RampPS {
+    vec4 ps_main() { return vec4(Tint.rgb, objectPosition.x * 0.5 + 0.5); }
+}
+// Red above the middle, blue below: shows which way up the image is.
+glsl UpPS {
+    vec4 ps_main() { return objectPosition.y > 0.0 ? vec4(1, 0, 0, 1) : vec4(0, 0, 1, 1); }
+}
+
+technique Lit < int DIR = NUMDIR; int POINT = NUMPOINT; > { pass { VertexShader = QuadVS; PixelShader = LitPS; } }
+technique Textured { pass { VertexShader = QuadVS; PixelShader = TexturedPS; } }
+technique Ramp { pass { VertexShader = QuadVS; PixelShader = RampPS; } }
+technique Up { pass { VertexShader = QuadVS; PixelShader = UpPS; } }
+)";
+
+DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+class EffectRenderingTest : public EffectTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectTest::SetUp();
+        ASSERT_NE(device, nullptr);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        pool = NewPool();
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->EndScene();
+        EffectTest::TearDown();
+    }
+
+    ID3DXEffect* Lit(int dirs, int points)
+    {
+        std::vector<std::pair<std::string, std::string>> macros;
+        if (dirs > 0)
+            macros.push_back({"DIR1", ""});
+        if (points > 0)
+            macros.push_back({"POINT1", ""});
+        macros.push_back({"NUMDIR", std::to_string(dirs)});
+        macros.push_back({"NUMPOINT", std::to_string(points)});
+        std::string errors;
+        ID3DXEffect* effect = Keep(Create(kLitEffect, macros, pool, &errors));
+        EXPECT_NE(effect, nullptr) << errors;
+        return effect;
+    }
+
+    D3DXHANDLE Technique(ID3DXEffect* effect, const char* name)
+    {
+        D3DXHANDLE technique = nullptr;
+        while (effect->FindNextValidTechnique(technique, &technique) == D3D_OK && technique != nullptr)
+        {
+            D3DXTECHNIQUE_DESC desc{};
+            effect->GetTechniqueDesc(technique, &desc);
+            if (std::strcmp(desc.Name, name) == 0)
+                return technique;
+        }
+        ADD_FAILURE() << "no valid technique " << name << ": " << varnholm::d3dx9::EffectLinkLog(effect);
+        return nullptr;
+    }
+
+    // Draws the quad x, y in [x0, x1] x [-1, 1] at depth z (clip space, identity transform) with
+    // the named technique, then reads the back buffer.
+    void Draw(ID3DXEffect* effect, const char* technique, float z = 0.5f, float x0 = -1.0f, float x1 = 1.0f)
+    {
+        ASSERT_EQ(effect->SetTechnique(Technique(effect, technique)), D3D_OK);
+        const QuadVertex quad[] = {
+            {x0, 1, z, 0, 0, -1, 0, 0},
+            {x1, 1, z, 0, 0, -1, 1, 0},
+            {x1, -1, z, 0, 0, -1, 1, 1},
+            {x0, -1, z, 0, 0, -1, 0, 1},
+        };
+        UINT passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+        for (UINT p = 0; p < passes; ++p)
+        {
+            ASSERT_EQ(effect->Pass(p), D3D_OK);
+            device->SetFVF(kQuadFvf);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex)), D3D_OK);
+        }
+        ASSERT_EQ(effect->End(), D3D_OK);
+        ReadBack();
+    }
+
+    static int Brightness(const Pixel& p) { return p.r + p.g + p.b; }
+
+    ID3DXEffectPool* pool = nullptr;
+};
+
+TEST_F(EffectRenderingTest, DirectionalAndPointPermutationsLightTheQuadDifferently)
+{
+    ID3DXEffect* unlit = Lit(0, 0);
+    ID3DXEffect* directional = Lit(1, 0);
+    ID3DXEffect* point = Lit(0, 1);
+    ASSERT_TRUE(unlit && directional && point);
+
+    Draw(unlit, "Lit");
+    const Pixel ambientOnly = Mean(28, 28, 36, 36);
+    EXPECT_NEAR_PIXEL(ambientOnly, 13, 13, 13, 3);
+
+    // A directional light straight at the quad lights it evenly: (0.1 + 1) * 0.5.
+    Draw(directional, "Lit");
+    const Pixel dirLeft = Mean(4, 28, 12, 36), dirRight = Mean(52, 28, 60, 36);
+    EXPECT_NEAR_PIXEL(dirLeft, 140, 140, 140, 6);
+    EXPECT_NEAR(Brightness(dirLeft), Brightness(dirRight), 6);
+
+    // The point light sits 0.5 in front of the left edge (the quad lies at z = 0.5): bright there, falling off to the right.
+    Draw(point, "Lit");
+    const Pixel pointLeft = Mean(2, 28, 8, 36), pointMiddle = Mean(28, 28, 36, 36),
+                pointRight = Mean(56, 28, 62, 36);
+    EXPECT_GT(pointLeft.r, 200);
+    EXPECT_GT(Brightness(pointLeft), Brightness(pointMiddle) + 100);
+    EXPECT_GT(Brightness(pointMiddle), Brightness(pointRight));
+    EXPECT_LT(pointRight.r, 40);
+    EXPECT_GT(pointRight.r, ambientOnly.r);
+
+    // Turning the directional light away leaves the ambient term.
+    const D3DXVECTOR4 away{0, 0, -1, 0};
+    ASSERT_EQ(directional->SetVector(directional->GetParameterByName(nullptr, "Dir1Dir"), &away), D3D_OK);
+    Draw(directional, "Lit");
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), ambientOnly.r, ambientOnly.g, ambientOnly.b, 3);
+}
+
+TEST_F(EffectRenderingTest, SharedValuesSetThroughOneEffectReachTheOthersPrograms)
+{
+    ID3DXEffect* directional = Lit(1, 0);
+    ID3DXEffect* point = Lit(0, 1);
+    ASSERT_TRUE(directional && point);
+    Draw(directional, "Lit");  // links and uploads once with the initial tint
+
+    // Set the tint through the point-light effect; the directional one draws with it.
+    const D3DXVECTOR4 green{0, 0.8f, 0, 1};
+    ASSERT_EQ(point->SetVector(point->GetParameterByName(nullptr, "Tint"), &green), D3D_OK);
+    Draw(directional, "Lit");
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 0, 224, 0, 6);
+}
+
+TEST_F(EffectRenderingTest, ImagesComeOutTheRightWayUp)
+{
+    ID3DXEffect* effect = Lit(0, 0);
+    ASSERT_NE(effect, nullptr);
+    Draw(effect, "Up");
+    EXPECT_NEAR_PIXEL(Mean(28, 8, 36, 16), 255, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(Mean(28, 48, 36, 56), 0, 0, 255, 2);
+
+    // Texture rows come out top row first, as Direct3D lays them out.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const D3DCOLOR texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, texels[y], sizeof(texels[y]));
+    texture->UnlockRect(0);
+    ASSERT_EQ(effect->SetTexture(effect->GetParameterByName(nullptr, "Picture"), texture), D3D_OK);
+    texture->Release();
+    Draw(effect, "Textured");
+    EXPECT_NEAR_PIXEL(Mean(8, 8, 24, 24), 255, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(Mean(40, 8, 56, 24), 0, 255, 0, 2);
+    EXPECT_NEAR_PIXEL(Mean(8, 40, 24, 56), 0, 0, 255, 2);
+    EXPECT_NEAR_PIXEL(Mean(40, 40, 56, 56), 255, 255, 255, 2);
+    device->SetTexture(0, nullptr);
+}
+
+TEST_F(EffectRenderingTest, DepthRunsFromZeroToOneAsInDirect3D)
+{
+    ID3DXEffect* effect = Lit(1, 0);
+    ASSERT_NE(effect, nullptr);
+    const D3DXHANDLE tint = effect->GetParameterByName(nullptr, "Tint");
+    // Far quad drawn after the near one on the right half: hidden.
+    const D3DXVECTOR4 red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    effect->SetVector(tint, &red);
+    Draw(effect, "Lit", 0.2f, 0.0f, 1.0f);
+    effect->SetVector(tint, &blue);
+    Draw(effect, "Lit", 0.8f, -1.0f, 1.0f);
+    EXPECT_NEAR_PIXEL(Mean(40, 28, 56, 36), 255, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(Mean(8, 28, 24, 36), 0, 0, 255, 2);
+
+    // Depth below 0 lies in front of the near plane: clipped, although OpenGL's own range would
+    // keep it.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Draw(effect, "Lit", -0.3f);
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 0, 0, 0, 2);
+}
+
+TEST_F(EffectRenderingTest, FogFadesToTheFogColour)
+{
+    ID3DXEffect* effect = Lit(1, 0);
+    ASSERT_NE(effect, nullptr);
+    const D3DXVECTOR4 white{1, 1, 1, 1};
+    effect->SetVector(effect->GetParameterByName(nullptr, "Tint"), &white);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
+
+    // The quad lies at distance w = 1. Linear fog: (end - 1) / (end - start) of the colour stays.
+    struct Case
+    {
+        float start, end;
+        int red;  // the white quad's red channel left after fog
+    };
+    for (const Case& c : {Case{0.0f, 0.5f, 0}, Case{0.0f, 2.0f, 128}, Case{0.0f, 1000.0f, 255}})
+    {
+        device->SetRenderState(D3DRS_FOGSTART, FloatBits(c.start));
+        device->SetRenderState(D3DRS_FOGEND, FloatBits(c.end));
+        Draw(effect, "Lit");
+        SCOPED_TRACE(c.end);
+        EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), c.red, 255, c.red, 3);
+    }
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    Draw(effect, "Lit");
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 255, 255, 255, 2);
+}
+
+TEST_F(EffectRenderingTest, AlphaTestDiscardsAsTheDeviceStatesSay)
+{
+    ID3DXEffect* effect = Lit(0, 0);
+    ASSERT_NE(effect, nullptr);
+    const D3DXVECTOR4 white{1, 1, 1, 1};
+    effect->SetVector(effect->GetParameterByName(nullptr, "Tint"), &white);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 128);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    Draw(effect, "Ramp");
+    EXPECT_NEAR_PIXEL(Mean(4, 28, 24, 36), 0, 0, 0, 0);         // alpha below 128: discarded
+    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 255, 255, 255, 0);  // drawn
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+    Draw(effect, "Ramp");
+    EXPECT_NEAR_PIXEL(Mean(4, 28, 24, 36), 255, 255, 255, 0);
+    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 0, 0, 0, 0);
+
+    // With the test off everything is drawn.
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    Draw(effect, "Ramp");
+    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 255, 255, 255, 0);
+}
+
+}  // namespace
