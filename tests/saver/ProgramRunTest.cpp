@@ -91,6 +91,29 @@ private:
     pid_t pid_ = -1;
 };
 
+// Windows come and go while a test walks the window tree (other programs'
+// dialogs closing, the program's own start-up): an error about a window that
+// is gone means only that it is gone, never the end of the test.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+    {
+        ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " on request "
+                      << static_cast<int>(error->request_code);
+    }
+    return 0;
+}
+
+Display* OpenDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr)
+    {
+        XSetErrorHandler(&IgnoreVanishedWindows);
+    }
+    return display;
+}
+
 std::string WindowTitle(Display* display, Window window)
 {
     XTextProperty property{};
@@ -291,7 +314,7 @@ TEST(ProgramRunTest, PasswordChangeEndsAtOnceWithZero)
 
 TEST(ProgramRunTest, WithoutDirectX9TheDialogShowsAndClosingItEndsWithOne)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
     {
         GTEST_SKIP() << "needs an X server";
@@ -316,7 +339,7 @@ TEST(ProgramRunTest, WithoutDirectX9TheDialogShowsAndClosingItEndsWithOne)
 
 TEST(ProgramRunTest, FullScreenShowsTheClearColourUntilAKeyEndsItWithOne)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
     {
         GTEST_SKIP() << "needs an X server";
@@ -371,7 +394,7 @@ TEST(ProgramRunTest, FullScreenShowsTheClearColourUntilAKeyEndsItWithOne)
 
 TEST(ProgramRunTest, PreviewDrawsItsPictureInsideTheHostAndEndsWithIt)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
     {
         GTEST_SKIP() << "needs an X server";
