@@ -75,6 +75,47 @@ Image AreaAverage(const Image& source, uint32_t width, uint32_t height)
     return out;
 }
 
+// The area average of an exact halving (each side halved, or kept at 1), as mip chains make it:
+// whole texels only, so integer sums give the same rounding as the weighted average.
+bool IsExactHalving(const Image& source, uint32_t width, uint32_t height)
+{
+    auto halves = [](uint32_t from, uint32_t to) { return from == to * 2 || (from == 1 && to == 1); };
+    return halves(source.width, width) && halves(source.height, height);
+}
+
+Image Halve(const Image& source, uint32_t width, uint32_t height)
+{
+    const uint32_t stepX = source.width == width ? 0 : 1, stepY = source.height == height ? 0 : 1;
+    const uint32_t count = (stepX + 1) * (stepY + 1);
+    Image out(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        const uint32_t sy = y * (stepY + 1);
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint32_t sx = x * (stepX + 1);
+            const uint8_t* a = source.At(sx, sy);
+            const uint8_t* b = source.At(sx + stepX, sy);
+            const uint8_t* c = source.At(sx, sy + stepY);
+            const uint8_t* d = source.At(sx + stepX, sy + stepY);
+            uint8_t* o = out.At(x, y);
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                // Identical corners are counted once each when a side is kept at 1.
+                uint32_t sum = a[channel];
+                if (stepX)
+                    sum += b[channel];
+                if (stepY)
+                    sum += c[channel];
+                if (stepX && stepY)
+                    sum += d[channel];
+                o[channel] = uint8_t((sum + count / 2) / count);
+            }
+        }
+    }
+    return out;
+}
+
 Image Bilinear(const Image& source, uint32_t width, uint32_t height)
 {
     Image out(width, height);
@@ -116,6 +157,8 @@ Image Resize(const Image& source, uint32_t width, uint32_t height, uint32_t filt
         case filter::kPoint:
             return Nearest(source, width, height);
         default:
+            if (IsExactHalving(source, width, height))
+                return Halve(source, width, height);
             if (width <= source.width && height <= source.height)
                 return AreaAverage(source, width, height);
             return Bilinear(source, width, height);

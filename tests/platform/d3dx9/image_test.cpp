@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -343,6 +344,42 @@ TEST(ImageOps, MipChainsHalveDownToOneTexel)
     EXPECT_EQ(chain[1].height, 1u);
     EXPECT_EQ(chain[3].width, 1u);
     EXPECT_NEAR(int(chain[3].Argb(0, 0) & 255), 128, 1);  // a box chain keeps the average
+}
+
+TEST(ImageOps, HalvingAveragesEachBlockOfTexelsRoundingHalvesUp)
+{
+    // Sizes that halve both sides, and ones that keep a side of 1.
+    struct Case
+    {
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{6, 4}, Case{1, 4}, Case{6, 1}})
+    {
+        Image source(c.width, c.height);
+        uint32_t seed = 12345;
+        for (uint8_t& byte : source.pixels)
+        {
+            seed = seed * 1103515245u + 12345u;
+            byte = uint8_t(seed >> 16);
+        }
+        const uint32_t w = std::max(1u, c.width / 2), h = std::max(1u, c.height / 2);
+        const uint32_t bw = c.width / w, bh = c.height / h;
+        Image half = Resize(source, w, h, filter::kBox);
+        ASSERT_EQ(half.width, w);
+        ASSERT_EQ(half.height, h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    uint32_t sum = 0;
+                    for (uint32_t j = 0; j < bh; ++j)
+                        for (uint32_t i = 0; i < bw; ++i)
+                            sum += source.At(x * bw + i, y * bh + j)[channel];
+                    const uint32_t n = bw * bh;
+                    EXPECT_EQ(half.At(x, y)[channel], (sum + n / 2) / n)
+                        << c.width << "x" << c.height << " at " << x << "," << y;
+                }
+    }
 }
 
 TEST(ImageOps, ColorKeyMakesMatchingTexelsTransparentBlack)
