@@ -80,6 +80,10 @@ protected:
     // Loads "d3d9.dll" and makes the Direct3D object; null when the library,
     // its entry point or the object is missing. The library stays loaded.
     virtual IDirect3D9* LoadDirect3D();
+    // For the application built on this one: its own reasons to end the run,
+    // and its own start as the active window.
+    void SetQuit() { quit_ = true; }
+    void SetActive(bool active) { active_ = active; }
 
 private:
     void ReadBackBufferDesc();

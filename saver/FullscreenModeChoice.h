@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "device/DeviceSettings.h"
 #include "saver/Settings.h"
 
-// What one best-settings search asks for (match flags as the device framework
-// numbers them: 1 resolution, 2 back-buffer format, 8 multisampling).
+// What one best-settings search asks for (the device framework's match flags:
+// resolution, back-buffer format, multisampling).
 struct FullscreenModeRequest
 {
     std::uint32_t MatchFlags = 0;
@@ -21,11 +22,8 @@ struct FullscreenModeRequest
     bool operator==(const FullscreenModeRequest&) const = default;
 };
 
-constexpr std::uint32_t MatchResolution = 1;
-constexpr std::uint32_t MatchBackBufferFormat = 2;
-constexpr std::uint32_t MatchMultiSample = 8;
-constexpr std::uint32_t BackBufferX8R8G8B8 = 22;
-constexpr std::uint32_t BackBufferX1R5G5B5 = 24;
+constexpr std::uint32_t BackBufferX8R8G8B8 = D3DFMT_X8R8G8B8;
+constexpr std::uint32_t BackBufferX1R5G5B5 = D3DFMT_X1R5G5B5;
 
 // Searches for settings matching the request; on success the found settings
 // become the full-screen settings.

@@ -20,12 +20,12 @@ void WaitForPreviewTimer(HWND window, const bool& waiting)
     }
 }
 
-void RunPreviewMessages(HWND window, const bool& quit)
+void RunPreviewMessages(HWND window, const std::function<bool()>& quitting)
 {
     MSG message{};
     while (GetMessageA(&message, window, 0, 0) > 0)
     {
-        if (quit)
+        if (quitting())
         {
             return;
         }

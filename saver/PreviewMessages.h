@@ -2,6 +2,8 @@
 // The message pumps of the preview run, which lives inside a window of the
 // host (the display settings' little monitor).
 
+#include <functional>
+
 #include "windows.h"
 
 // Preview start-up: runs the preview window's messages until `waiting` is
@@ -11,6 +13,6 @@
 void WaitForPreviewTimer(HWND window, const bool& waiting);
 
 // The preview run: blocks on the preview window's messages and dispatches
-// them until the quit flag is set, WM_QUIT arrives or the window went away.
+// them until `quitting` answers true, WM_QUIT arrives or the window went away.
 // The preview run ends here in every case; it never goes on to full screen.
-void RunPreviewMessages(HWND window, const bool& quit);
+void RunPreviewMessages(HWND window, const std::function<bool()>& quitting);

@@ -1,59 +1,116 @@
 #pragma once
-// The screensaver application: created by WinMain for one mode, run, then deleted.
+// The screensaver application: the engine's application with the saver
+// window, its messages and quit rules, the message and frame loop and the
+// frame's outer steps. Created by WinMain for one mode, run, then deleted.
 
 #include <cstdint>
 
+#include "device/Application.h"
+#include "device/InputDevice.h"
+#include "device/InputEvent.h"
+#include "foundation/Clock.h"
+#include "foundation/Color.h"
 #include "saver/SaverMode.h"
 #include "saver/Settings.h"
 #include "windows.h"
 
+class PropsNode;
 class SettingsDialog;
 
-class SaverApplication
+class SaverApplication : public Application, public InputListener
 {
 public:
     SaverApplication();
-    virtual ~SaverApplication();
-    SaverApplication(const SaverApplication&) = delete;
-    SaverApplication& operator=(const SaverApplication&) = delete;
+    ~SaverApplication() override;
 
     // Brings the application up for a mode: settings, the saver window, then
     // the mode's own start-up. False when the program must end (exit code 0).
     bool Create(HINSTANCE instance, SaverMode mode, int32_t parameter);
     // Runs until the user ends the screensaver; always 1.
     int Run();
+    // One frame: device check, clear, begin, the frame's content, end,
+    // present. False (nothing drawn or presented) when the device check failed.
+    bool RenderFrame();
+
+    // The saver window's messages go here first.
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // After every device creation and reset: the gamma ramp, then the device objects.
+    bool RestoreDeviceObjects() override;
+    // Buttons always end the screensaver, mouse movement only when asked for.
+    void OnInputEvent(InputEvent event) override;
 
     SaverMode Mode() const { return mode_; }
     int32_t Parameter() const { return parameter_; }
     HWND Window() const { return window_; }
     const Settings& GetSettings() const { return settings_; }
+    const Color& GetClearColor() const { return clearColor_; }
 
 protected:
+    // The frame's scene work: the update before each frame, and the scene's
+    // own content inside it.
+    virtual bool UpdateScene() { return true; }
+    virtual bool RenderSceneContent() { return true; }
+    virtual bool LoadScene() { return true; }
+    virtual void ReadSceneProps(const PropsNode&) {}
+    // The settings dialog's procedure; true when the message was handled.
+    virtual INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void Shutdown() {}
+    // Once per loop iteration, after the input events.
+    virtual void UpdateInput();
+    virtual void Finish() {}
     // Reads the settings from the registry; false (defaults kept) when the
     // key cannot be opened.
     virtual bool LoadSettings();
     // Writes every setting to the registry; false when the key cannot be
     // opened.
     virtual bool SaveSettings();
-    // The settings dialog's procedure; true when the message was handled.
-    virtual INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnCameraPathChanged() {}
     // Runs the settings dialog (resource 113) modally, its parent the
     // command-line parameter; OK saves the settings.
     void RunSettingsDialog();
 
-    Settings settings_;
-
     // Makes the window of the mode: none in configuration mode (true) and in
     // password-change mode (false).
     bool CreateSaverWindow();
+    // The saver window's own handling before the application's.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Sets the gamma ramp from the settings, then restores the device objects.
+    bool ApplyGamma();
+
+    Settings settings_;
+    Color clearColor_ = Color::FromRgbBytes(100, 0, 0);
+    // Mouse movement is ignored for the first second after the scene has loaded.
+    Stopwatch sinceLoaded_;
+    InputDevice inputDevice_;
 
 private:
+    static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK ForwardSettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Preview start-up: waits for the window's 500 ms timer.
+    void WaitForPreviewStart();
+    // Full screen: the display mode, with fallbacks. False when a mode was
+    // found but could not be set.
+    bool SetFullscreenMode();
+    void PaintPreview(HWND window);
+    void RunPreview();
+    void RunFullscreen();
+    // Takes the window's waiting messages while the run goes on.
+    void PumpMessages();
+
+    // The places of the start-up and frame content, which the scene fills in.
+    bool CreateContent();
+    void UpdateOverlayTexts();
+    void StepCamera();
+    void DrawSceneContent();
+
     HINSTANCE instance_ = nullptr;
+    // The saver window; the device framework learns it only when Direct3D is made.
+    HWND window_ = nullptr;
+    bool previewWait_ = false;
     SaverMode mode_ = SaverModeFullScreen;
     int32_t parameter_ = 0;
-    HWND window_ = nullptr;
+    bool classRegistered_ = false;
     // The shell's part of the settings dialog while it runs.
     SettingsDialog* settingsDialog_ = nullptr;
 };

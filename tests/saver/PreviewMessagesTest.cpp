@@ -96,14 +96,14 @@ TEST_F(PreviewMessagesTest, RunEndsOnTheQuitFlagOrAMissingWindow)
 {
     PostMessageA(window_, WM_CLOSE, 0, 0);
     PostMessageA(window_, AfterClose, 0, 0);
-    RunPreviewMessages(window_, quitFlag);
+    RunPreviewMessages(window_, [] { return quitFlag; });
     EXPECT_TRUE(quitFlag);
     EXPECT_FALSE(dispatchedAfterClose);  // taken from the queue once the flag was
                                          // set, never dispatched
 
     quitFlag = false;
     DestroyWindow(window_);
-    RunPreviewMessages(window_, quitFlag);  // returns although the flag is clear
+    RunPreviewMessages(window_, [] { return quitFlag; });  // returns although the flag is clear
     EXPECT_FALSE(quitFlag);
 }
 

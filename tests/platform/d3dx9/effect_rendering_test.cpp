@@ -5,7 +5,11 @@
 
 #include "platform/d3dx9/effect_runtime.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -52,6 +56,17 @@ glsl QuadVS {
         return WorldViewProj * vec4(POSITION.xyz, 1.0);
     }
 }
+// Hands the wrapper its own fog distance (as range fog would): three units away.
+glsl FarVS {
+    vec4 vs_main()
+    {
+        objectPosition = POSITION.xyz;
+        objectNormal = NORMAL;
+        uv = TEXCOORD0;
+        FogDistance = 3.0;
+        return WorldViewProj * vec4(POSITION.xyz, 1.0);
+    }
+}
 glsl LitPS {
     vec4 ps_main()
     {
@@ -83,6 +98,7 @@ glsl UpPS {
 technique Lit < int DIR = NUMDIR; int POINT = NUMPOINT; > { pass { VertexShader = QuadVS; PixelShader = LitPS; } }
 technique Textured { pass { VertexShader = QuadVS; PixelShader = TexturedPS; } }
 technique Ramp { pass { VertexShader = QuadVS; PixelShader = RampPS; } }
+technique Far { pass { VertexShader = FarVS; PixelShader = LitPS; } }
 technique Up { pass { VertexShader = QuadVS; PixelShader = UpPS; } }
 )";
 
@@ -146,20 +162,27 @@ protected:
     // the named technique, then reads the back buffer.
     void Draw(ID3DXEffect* effect, const char* technique, float z = 0.5f, float x0 = -1.0f, float x1 = 1.0f)
     {
-        ASSERT_EQ(effect->SetTechnique(Technique(effect, technique)), D3D_OK);
-        const QuadVertex quad[] = {
+        const std::vector<QuadVertex> quad = {
             {x0, 1, z, 0, 0, -1, 0, 0},
             {x1, 1, z, 0, 0, -1, 1, 0},
             {x1, -1, z, 0, 0, -1, 1, 1},
             {x0, -1, z, 0, 0, -1, 0, 1},
         };
+        DrawFan(effect, technique, quad);
+    }
+
+    void DrawFan(ID3DXEffect* effect, const char* technique, const std::vector<QuadVertex>& fan)
+    {
+        ASSERT_EQ(effect->SetTechnique(Technique(effect, technique)), D3D_OK);
         UINT passes = 0;
         ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
         for (UINT p = 0; p < passes; ++p)
         {
             ASSERT_EQ(effect->Pass(p), D3D_OK);
             device->SetFVF(kQuadFvf);
-            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex)), D3D_OK);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, static_cast<UINT>(fan.size() - 2),
+                                              fan.data(), sizeof(QuadVertex)),
+                      D3D_OK);
         }
         ASSERT_EQ(effect->End(), D3D_OK);
         ReadBack();
@@ -187,7 +210,8 @@ TEST_F(EffectRenderingTest, DirectionalAndPointPermutationsLightTheQuadDifferent
     EXPECT_NEAR_PIXEL(dirLeft, 140, 140, 140, 6);
     EXPECT_NEAR(Brightness(dirLeft), Brightness(dirRight), 6);
 
-    // The point light sits 0.5 in front of the left edge (the quad lies at z = 0.5): bright there, falling off to the right.
+    // The point light sits 0.5 in front of the left edge (the quad lies at z = 0.5): bright there, falling
+    // off to the right.
     Draw(point, "Lit");
     const Pixel pointLeft = Mean(2, 28, 8, 36), pointMiddle = Mean(28, 28, 36, 36),
                 pointRight = Mean(56, 28, 62, 36);
@@ -290,6 +314,11 @@ TEST_F(EffectRenderingTest, FogFadesToTheFogColour)
         SCOPED_TRACE(c.end);
         EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), c.red, 255, c.red, 3);
     }
+    // Vertex code that sets FogDistance decides the distance itself: 3 of a 0..6 range leaves half.
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(6.0f));
+    Draw(effect, "Far");
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 128, 255, 128, 3);
+
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     Draw(effect, "Lit");
     EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 255, 255, 255, 2);
@@ -318,6 +347,70 @@ TEST_F(EffectRenderingTest, AlphaTestDiscardsAsTheDeviceStatesSay)
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     Draw(effect, "Ramp");
     EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 255, 255, 255, 0);
+}
+
+// What the engine does for more lights than one technique takes: the second light group is drawn
+// over the first with depth "equal" and additive blending, by another permutation's program. Both
+// programs must produce the same depth for every pixel of a slanted quad in perspective.
+TEST_F(EffectRenderingTest, LightGroupsAddUpOverMultiplePasses)
+{
+    ID3DXEffect* directional = Lit(1, 0);
+    ID3DXEffect* point = Lit(0, 1);
+    ASSERT_TRUE(directional && point);
+    // The quad 3 units ahead, leaning away to the right, through a 90-degree perspective.
+    const float zn = 1.0f, zf = 100.0f, q = zf / (zf - zn);
+    D3DXMATRIX worldViewProj{};
+    worldViewProj._11 = worldViewProj._22 = 1.0f;
+    worldViewProj._33 = q;
+    worldViewProj._34 = 1.0f;
+    worldViewProj._43 = 3.0f * q - zn * q;
+    worldViewProj._44 = 3.0f;
+    ASSERT_EQ(point->SetMatrix(point->GetParameterByName(nullptr, "WorldViewProj"), &worldViewProj), D3D_OK);
+    const D3DXVECTOR4 nearLight{-1, 0, -0.5f, 1};
+    point->SetVector(point->GetParameterByName(nullptr, "Point1Pos"), &nearLight);
+    const std::vector<QuadVertex> slanted = {
+        {-2, 2, -1, 0, 0, -1, 0, 0},
+        {2, 2, 1, 0, 0, -1, 1, 0},
+        {2, -2, 1, 0, 0, -1, 1, 1},
+        {-2, -2, -1, 0, 0, -1, 0, 1},
+    };
+    const D3DXHANDLE ambient = point->GetParameterByName(nullptr, "Ambient");
+    const D3DXVECTOR4 grey{0.1f, 0.1f, 0.1f, 1}, black{0, 0, 0, 0};
+    auto clear = [&] { device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0); };
+
+    // Each group alone.
+    point->SetVector(ambient, &grey);
+    DrawFan(directional, "Lit", slanted);
+    const std::vector<std::uint8_t> first = pixels;
+    clear();
+    point->SetVector(ambient, &black);  // ambient light is added by the first group only
+    DrawFan(point, "Lit", slanted);
+    const std::vector<std::uint8_t> second = pixels;
+
+    // Both, the second group added on top.
+    clear();
+    point->SetVector(ambient, &grey);
+    DrawFan(directional, "Lit", slanted);
+    point->SetVector(ambient, &black);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    DrawFan(point, "Lit", slanted);
+
+    int covered = 0, mismatched = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        if (first[i + 2] == 0)
+            continue;  // outside the quad
+        ++covered;
+        const int expected = std::min(255, first[i + 2] + second[i + 2]);
+        if (std::abs(pixels[i + 2] - expected) > 2)
+            ++mismatched;
+    }
+    EXPECT_GT(covered, 1000);
+    EXPECT_EQ(mismatched, 0);
 }
 
 }  // namespace
