@@ -56,6 +56,17 @@ glsl QuadVS {
         return WorldViewProj * vec4(POSITION.xyz, 1.0);
     }
 }
+// Hands the wrapper its own fog distance (as range fog would): three units away.
+glsl FarVS {
+    vec4 vs_main()
+    {
+        objectPosition = POSITION.xyz;
+        objectNormal = NORMAL;
+        uv = TEXCOORD0;
+        FogDistance = 3.0;
+        return WorldViewProj * vec4(POSITION.xyz, 1.0);
+    }
+}
 glsl LitPS {
     vec4 ps_main()
     {
@@ -87,6 +98,7 @@ glsl UpPS {
 technique Lit < int DIR = NUMDIR; int POINT = NUMPOINT; > { pass { VertexShader = QuadVS; PixelShader = LitPS; } }
 technique Textured { pass { VertexShader = QuadVS; PixelShader = TexturedPS; } }
 technique Ramp { pass { VertexShader = QuadVS; PixelShader = RampPS; } }
+technique Far { pass { VertexShader = FarVS; PixelShader = LitPS; } }
 technique Up { pass { VertexShader = QuadVS; PixelShader = UpPS; } }
 )";
 
@@ -302,6 +314,11 @@ TEST_F(EffectRenderingTest, FogFadesToTheFogColour)
         SCOPED_TRACE(c.end);
         EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), c.red, 255, c.red, 3);
     }
+    // Vertex code that sets FogDistance decides the distance itself: 3 of a 0..6 range leaves half.
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(6.0f));
+    Draw(effect, "Far");
+    EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 128, 255, 128, 3);
+
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     Draw(effect, "Lit");
     EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 255, 255, 255, 2);
