@@ -32,20 +32,6 @@ void ForEachFromFirst(const List<T>& list, Visit visit)
 
 }  // namespace
 
-IDirect3D9* LoadDirect3DLibrary()
-{
-    HMODULE library = LoadLibraryA("d3d9.dll");
-    if (library == nullptr)
-    {
-        return nullptr;
-    }
-    using CreateFunction = IDirect3D9* (*)(UINT);
-    // Through void* first: the entry point's real type differs from FARPROC's.
-    auto create =
-        reinterpret_cast<CreateFunction>(reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate9")));
-    return create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
-}
-
 Direct3DDisplayModes::Direct3DDisplayModes(DeviceEnumeration& enumeration, Direct3DLoader load)
     : enumeration_(enumeration), load_(std::move(load))
 {

@@ -35,8 +35,3 @@ private:
     Direct3DLoader load_;
     IDirect3D9* direct3d_ = nullptr;
 };
-
-// Loads the Direct3D 9 library and makes its Direct3D object, as the device
-// framework does; null when the library, its entry point or the object is
-// missing.
-IDirect3D9* LoadDirect3DLibrary();

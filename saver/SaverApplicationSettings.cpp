@@ -1,7 +1,6 @@
 // The settings half of the saver application: the registry, and the settings
 // dialog of configuration mode.
 
-#include "device/DeviceEnumeration.h"
 #include "saver/DirectXCheck.h"
 #include "saver/Direct3DDisplayModes.h"
 #include "saver/SaverApplication.h"
@@ -27,8 +26,9 @@ INT_PTR SaverApplication::SettingsDialogProc(HWND dialog, UINT message, WPARAM w
 
 void SaverApplication::RunSettingsDialog()
 {
-    DeviceEnumeration enumeration;
-    Direct3DDisplayModes modes(enumeration, &LoadDirect3DLibrary);
+    // The dialog makes the application's Direct3D object only while it fills
+    // the mode list, and enumerates with the application's enumeration.
+    Direct3DDisplayModes modes(GetEnumeration(), [this] { return LoadDirect3D(); });
     SettingsDialogActions actions;
     actions.Save = [this] { return SaveSettings(); };
     actions.VisitWebSite = [] { OpenWebPage(MainSiteLink); };

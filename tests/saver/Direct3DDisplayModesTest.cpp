@@ -67,7 +67,7 @@ LRESULT Selection(HWND dialog)
 TEST(Direct3DDisplayModesTest, ReportsEveryScreenAsAnAdapterWithItsMode)
 {
     DeviceEnumeration enumeration;
-    Direct3DDisplayModes modes(enumeration, &LoadDirect3DLibrary);
+    Direct3DDisplayModes modes(enumeration, [] { return Direct3DCreate9(D3D_SDK_VERSION); });
     ASSERT_TRUE(modes.Open());
     const DisplayModeRecord desktop = modes.DesktopMode();
     EXPECT_EQ(desktop.Width, 1024u);

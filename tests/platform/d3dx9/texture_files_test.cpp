@@ -585,3 +585,50 @@ TEST_F(TextureFileTest, BadFilesFailCleanly)
                                                   0, nullptr, nullptr, &texture),
               D3DERR_INVALIDCALL);
 }
+
+TEST_F(TextureFileTest, LoadedTexelsReachTheScreen)
+{
+    // A texture made empty, with a 2x2 picture loaded into its top-right quarter as an atlas
+    // would, drawn over the whole back buffer with point sampling.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    const auto png = MakePng(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, true);
+    const RECT quarter = {2, 0, 4, 2};
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, &quarter, png.data(), UINT(png.size()),
+                                              nullptr, D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK);
+    surface->Release();
+
+    struct Vertex
+    {
+        float x, y, z, rhw;
+        float u, v;
+    };
+    const float w = float(kWidth) - 0.5f, h = float(kHeight) - 0.5f;
+    const Vertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0},
+                           {w, -0.5f, 0.5f, 1, 1, 0},
+                           {w, h, 0.5f, 1, 1, 1},
+                           {-0.5f, h, 0.5f, 1, 0, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    ReadBack();
+
+    // Each texel covers 16x16 pixels; sample the middle of each.
+    EXPECT_NEAR_PIXEL(At(40, 8), 255, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(At(56, 8), 0, 255, 0, 2);
+    EXPECT_NEAR_PIXEL(At(40, 24), 0, 0, 255, 2);
+    EXPECT_NEAR_PIXEL(At(56, 24), 255, 255, 255, 2);
+    EXPECT_NEAR_PIXEL(At(8, 8), 0, 0, 0, 2);  // the rest of the empty texture
+    EXPECT_NEAR_PIXEL(At(40, 56), 0, 0, 0, 2);
+    texture->Release();
+}
