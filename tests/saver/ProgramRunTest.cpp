@@ -476,4 +476,23 @@ TEST(ProgramRunTest, FullScreenEndsOnAClickWithOne)
     XCloseDisplay(display);
 }
 
+TEST(ProgramRunTest, PreviewForAHostThatIsNoWindowEndsAtOnceWithZero)
+{
+    Display* display = OpenDisplay();
+    if (!display)
+    {
+        GTEST_SKIP() << "needs an X server";
+    }
+    // A number that names no window (X window ids fit in 29 bits), and no number at all.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/p", "4294967295"}, std::vector<std::string>{"/p"}})
+    {
+        const ConfigFolder config;
+        Program program(arguments, {config.Environment()});
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(std::chrono::seconds(20)), std::optional<int>(0)) << arguments.back();
+    }
+    XCloseDisplay(display);
+}
+
 }  // namespace
