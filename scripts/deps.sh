@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgtk-3-dev libarchive-dev zlib1g-dev libvorbis-dev
   libpng-dev libjpeg-dev libstb-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  xvfb xauth libarchive-tools ccache
+  xvfb xauth libarchive-tools ccache libxtst-dev
 )
 
 missing=()

@@ -54,7 +54,7 @@ protected:
         }
         window_ = CreateWindowExA(0, "Preview Test", "Preview", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(window_, nullptr);
+        ASSERT_NE(window_, nullptr) << "error " << GetLastError();
         waiting = true;
         quitFlag = false;
         dispatchedAfterClose = false;

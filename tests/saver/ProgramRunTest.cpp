@@ -450,4 +450,30 @@ TEST(ProgramRunTest, PreviewDrawsItsPictureInsideTheHostAndEndsWithIt)
     XCloseDisplay(display);
 }
 
+TEST(ProgramRunTest, FullScreenEndsOnAClickWithOne)
+{
+    Display* display = OpenDisplay();
+    if (!display)
+    {
+        GTEST_SKIP() << "needs an X server";
+    }
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const ConfigFolder config;
+    Program program({"/s"}, {config.Environment()});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor(std::chrono::seconds(30),
+                        [&] {
+                            return Near(ScreenPixel(display, width / 2, height / 2), Rgb{100, 0, 0}, 3);
+                        }))
+        << "no frame of the clear colour";
+    EXPECT_FALSE(program.Wait(std::chrono::seconds(1)).has_value()) << "ended without input";
+
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), std::optional<int>(1));
+    XCloseDisplay(display);
+}
+
 }  // namespace
