@@ -25,7 +25,7 @@ const std::string SettingsTitle = "Varnholm 3D Screensaver Settings";
 constexpr int OkX = 375, OkY = 415;
 constexpr int CancelX = 475, CancelY = 415;
 constexpr int AboutButtonX = 472, AboutButtonY = 366;
-constexpr int AboutOkX = 160, AboutOkY = 180;
+constexpr int AboutOkX = 190, AboutOkY = 170;
 
 // The four-byte values of the settings key in the registry file, by name.
 std::map<std::string, std::uint32_t> StoredValues(const std::filesystem::path& file)
