@@ -1,39 +1,12 @@
 #pragma once
-// Reference counting shared by the D3DX objects: one reference from the creator, the last
-// Release deletes.
+// The D3DX objects count their references as every platform object does.
 
-#include "windows_base.h"
-
-#include <atomic>
+#include "platform/win32/com_object.h"
 
 namespace varnholm::d3dx9
 {
 
 template <typename Interface>
-class ComObject : public Interface
-{
-public:
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        if (object)
-            *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    ComObject() = default;
-    ~ComObject() override = default;
-
-private:
-    std::atomic<ULONG> references_{1};
-};
+using ComObject = win32::ComObject<Interface>;
 
 }  // namespace varnholm::d3dx9

@@ -43,12 +43,11 @@ Device::~Device()
 
 HRESULT Device::QueryInterface(REFIID riid, void** object)
 {
-    static const GUID kUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     if (!object)
     {
         return E_POINTER;
     }
-    if (riid == IID_IDirectInputDevice8A || riid == kUnknown)
+    if (riid == IID_IDirectInputDevice8A || riid == IID_IUnknown)
     {
         AddRef();
         *object = this;

@@ -1,9 +1,9 @@
 #include <array>
-#include <mutex>
 
 #include "dinput.h"
 #include "platform/dinput8/device.h"
 #include "platform/dinput8/message_feed.h"
+#include "platform/win32/com_object.h"
 
 const GUID IID_IDirectInput8A = {
     0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -54,46 +54,10 @@ namespace varnholm::dinput8
 namespace
 {
 
-const GUID kIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-class DirectInput final : public IDirectInput8A
+class DirectInput final : public win32::ComObject<IDirectInput8A>
 {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-        {
-            return E_POINTER;
-        }
-        if (riid == IID_IDirectInput8A || riid == kIUnknown)
-        {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    ULONG AddRef() override
-    {
-        std::lock_guard guard(lock_);
-        return ++references_;
-    }
-
-    ULONG Release() override
-    {
-        ULONG left = 0;
-        {
-            std::lock_guard guard(lock_);
-            left = --references_;
-        }
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
+    DirectInput() : ComObject(&IID_IDirectInput8A) {}
 
     HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* result, LPUNKNOWN outer) override
     {
@@ -121,9 +85,6 @@ public:
 
 private:
     ~DirectInput() override = default;
-
-    std::mutex lock_;
-    ULONG references_ = 1;
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "platform/dxdiag/provider.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
@@ -12,6 +11,7 @@
 
 #include "dxdiag.h"
 #include "platform/dxdiag/installed_directx.h"
+#include "platform/win32/com_object.h"
 
 const GUID CLSID_DxDiagProvider = {
     0xA65B8071, 0x3BFE, 0x4213, {0x9A, 0x5B, 0x49, 0x1D, 0xA4, 0x46, 0x1C, 0xA7}};
@@ -24,8 +24,6 @@ namespace varnholm::dxdiag
 {
 namespace
 {
-
-const GUID kIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 using Value = std::variant<DWORD, std::u16string>;
 
@@ -55,56 +53,6 @@ std::shared_ptr<const Node> BuildTree(const InstalledDirectX& installed)
     return root;
 }
 
-// A counted COM object whose QueryInterface answers IUnknown and its own interface.
-template <typename Interface>
-class ComObject : public Interface
-{
-public:
-    explicit ComObject(const GUID& id) : id_(id) {}
-
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-        {
-            return E_POINTER;
-        }
-        if (riid == id_ || riid == kIUnknown)
-        {
-            this->AddRef();
-            *object = static_cast<Interface*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        std::lock_guard guard(lock_);
-        return ++references_;
-    }
-    ULONG Release() override
-    {
-        ULONG left = 0;
-        {
-            std::lock_guard guard(lock_);
-            left = --references_;
-        }
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
-
-protected:
-    ~ComObject() override = default;
-
-private:
-    const GUID& id_;
-    std::mutex lock_;
-    ULONG references_ = 1;
-};
-
 HRESULT CopyName(const std::u16string& name, LPWSTR out, DWORD capacity)
 {
     if (!out)
@@ -120,11 +68,11 @@ HRESULT CopyName(const std::u16string& name, LPWSTR out, DWORD capacity)
     return S_OK;
 }
 
-class Container final : public ComObject<IDxDiagContainer>
+class Container final : public win32::ComObject<IDxDiagContainer>
 {
 public:
     explicit Container(std::shared_ptr<const Node> node)
-        : ComObject<IDxDiagContainer>(IID_IDxDiagContainer), node_(std::move(node))
+        : win32::ComObject<IDxDiagContainer>(&IID_IDxDiagContainer), node_(std::move(node))
     {
     }
 
@@ -238,10 +186,10 @@ private:
     const std::shared_ptr<const Node> node_;
 };
 
-class Provider final : public ComObject<IDxDiagProvider>
+class Provider final : public win32::ComObject<IDxDiagProvider>
 {
 public:
-    Provider() : ComObject<IDxDiagProvider>(IID_IDxDiagProvider) {}
+    Provider() : win32::ComObject<IDxDiagProvider>(&IID_IDxDiagProvider) {}
 
     HRESULT Initialize(DXDIAG_INIT_PARAMS* parameters) override
     {

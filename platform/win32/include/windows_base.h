@@ -177,3 +177,5 @@ protected:
     virtual ~IUnknown() = default;
 };
 using LPUNKNOWN = IUnknown*;
+inline constexpr IID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
