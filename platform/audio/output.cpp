@@ -13,12 +13,21 @@ class SilentOutput final : public Output
 {
 };
 
+// Starts SDL's audio without SDL's signal handlers, which would turn SIGINT
+// and SIGTERM into a quit event nobody reads (the host program's own SDL
+// start does the same).
+int StartSdlAudio()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 class SdlOutput final : public Output
 {
 public:
     static std::unique_ptr<Output> Open(const char* deviceName, int rate, Mixer& mixer)
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (StartSdlAudio() != 0)
             return nullptr;
         SDL_AudioSpec wanted{};
         wanted.freq = rate;
@@ -70,7 +79,7 @@ std::unique_ptr<Output> OpenOutput(int device, int rate, Mixer& mixer)
         return SdlOutput::Open(nullptr, rate, mixer);
     if (device < -1)
         return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (StartSdlAudio() != 0)
         return nullptr;
     // The name is looked up while the subsystem is held, then opened.
     const char* name = SDL_GetAudioDeviceName(device - 1, 0);

@@ -4,6 +4,7 @@
 #include "platform/d3d9/fault_injection.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/window_lookup.h"
+#include "platform/win32/sdl_start.h"
 
 #include <SDL2/SDL.h>
 
@@ -103,8 +104,9 @@ Direct3D* Direct3D::Create()
     // The video subsystem and the OpenGL library stay loaded for the rest of
     // the process once Direct3D has been asked for: SDL unloads the library
     // with the last OpenGL window, and the driver keeps state across devices.
-    static const bool videoKept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!videoKept || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    static const bool videoKept =
+        win32::StartSdlSubsystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!videoKept || win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     auto* direct3d = new Direct3D();
     if (!ProbeOpenGl(direct3d->caps_))

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/dxdiag/installed_directx.h"
+#include "platform/win32/sdl_start.h"
 
 namespace varnholm::dxdiag
 {
@@ -49,11 +50,11 @@ class VideoSession
 public:
     VideoSession()
     {
-        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        started_ = varnholm::win32::StartSdlSubsystem(SDL_INIT_VIDEO) == 0;
         if (!started_ && !std::getenv("SDL_VIDEODRIVER"))
         {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            started_ = varnholm::win32::StartSdlSubsystem(SDL_INIT_VIDEO) == 0;
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         }
     }

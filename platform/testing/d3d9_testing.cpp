@@ -3,6 +3,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/fault_injection.h"
 #include "platform/d3d9/window_lookup.h"
+#include "platform/win32/sdl_start.h"
 
 #include <SDL2/SDL.h>
 
@@ -68,7 +69,7 @@ void FailDeviceResets(IDirect3DDevice9* device, bool fail)
 
 OffscreenWindow::OffscreenWindow(int width, int height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
         return;
     window_ = SDL_CreateWindow("varnholm test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -13,6 +13,7 @@
 #include "message_queue.h"
 #include "window_table.h"
 #include "x11_windows.h"
+#include "sdl_start.h"
 
 namespace varnholm::win32
 {
@@ -320,7 +321,7 @@ bool EnsureSdlVideo()
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
     {
         return false;
     }
