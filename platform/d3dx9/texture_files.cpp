@@ -168,17 +168,47 @@ std::vector<Image> ChainFor(std::vector<Image> fileChain, UINT width, UINT heigh
     return chain;
 }
 
-HRESULT FillTexture(IDirect3DTexture9* texture, const std::vector<Image>& chain)
+// Writes a chain into the levels access() opens, one level after another.
+template <typename Access>
+HRESULT FillLevels(const std::vector<Image>& chain, Access access)
 {
     for (UINT level = 0; level < chain.size(); ++level)
     {
-        std::optional<LevelAccess> access = TextureLevel(texture, level);
-        if (!access)
+        std::optional<LevelAccess> opened = access(level);
+        if (!opened)
             return D3DERR_INVALIDCALL;
-        HRESULT hr = WriteLevel(*access, chain[level]);
+        HRESULT hr = WriteLevel(*opened, chain[level]);
         if (FAILED(hr))
             return hr;
     }
+    return D3D_OK;
+}
+
+HRESULT FillTexture(IDirect3DTexture9* texture, const std::vector<Image>& chain)
+{
+    return FillLevels(chain, [texture](UINT level) { return TextureLevel(texture, level); });
+}
+
+bool SideFits(UINT side)
+{
+    return side != 0 && side <= kMaxImageSide;
+}
+
+// Creates a texture with create(), fills it with fill() and hands it out only when both succeed.
+template <typename Texture, typename Create, typename Fill>
+HRESULT CreateFilled(Create create, Fill fill, Texture** out)
+{
+    Texture* created = nullptr;
+    HRESULT hr = create(&created);
+    if (FAILED(hr))
+        return hr;
+    hr = fill(created);
+    if (FAILED(hr))
+    {
+        created->Release();
+        return hr;
+    }
+    *out = created;
     return D3D_OK;
 }
 
@@ -188,23 +218,21 @@ HRESULT TextureFromImage(IDirect3DDevice9* device, const DecodedImage& image, UI
 {
     width = SideForFile(width, image.Width());
     height = SideForFile(height, image.Height());
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+    if (!SideFits(width) || !SideFits(height))
         return D3DERR_INVALIDCALL;
     const UINT levels = LevelsFor(mipLevels, width, height, image.Levels());
-    IDirect3DTexture9* created = nullptr;
-    HRESULT hr = CreateTextureOrKin(device, width, height, levels, usage,
-                                    FormatForFile(format, image.sourceFormat), pool, &created);
-    if (FAILED(hr))
-        return hr;
-    hr = FillTexture(created, ChainFor(image.faces[0], width, height, created->GetLevelCount(), filter,
-                                       mipFilter, colorKey));
-    if (FAILED(hr))
-    {
-        created->Release();
-        return hr;
-    }
-    *texture = created;
-    return D3D_OK;
+    return CreateFilled(
+        [&](IDirect3DTexture9** created)
+        {
+            return CreateTextureOrKin(device, width, height, levels, usage,
+                                      FormatForFile(format, image.sourceFormat), pool, created);
+        },
+        [&](IDirect3DTexture9* created)
+        {
+            return FillTexture(created, ChainFor(image.faces[0], width, height, created->GetLevelCount(),
+                                                 filter, mipFilter, colorKey));
+        },
+        texture);
 }
 
 HRESULT CubeFromImage(IDirect3DDevice9* device, const DecodedImage& image, UINT size, UINT mipLevels,
@@ -214,31 +242,28 @@ HRESULT CubeFromImage(IDirect3DDevice9* device, const DecodedImage& image, UINT 
     if (!image.cube || image.faces.size() != 6)
         return D3DXERR_INVALIDDATA;
     size = SideForFile(size, image.Width());
-    if (size == 0 || size > kMaxImageSide)
+    if (!SideFits(size))
         return D3DERR_INVALIDCALL;
     const UINT levels = LevelsFor(mipLevels, size, size, image.Levels());
-    IDirect3DCubeTexture9* created = nullptr;
-    HRESULT hr = CreateCubeOrKin(device, size, levels, usage, FormatForFile(format, image.sourceFormat), pool,
-                                 &created);
-    if (FAILED(hr))
-        return hr;
-    for (UINT face = 0; face < 6 && SUCCEEDED(hr); ++face)
-    {
-        std::vector<Image> chain =
-            ChainFor(image.faces[face], size, size, created->GetLevelCount(), filter, mipFilter, colorKey);
-        for (UINT level = 0; level < chain.size() && SUCCEEDED(hr); ++level)
+    return CreateFilled(
+        [&](IDirect3DCubeTexture9** created)
         {
-            std::optional<LevelAccess> access = CubeFaceLevel(created, D3DCUBEMAP_FACES(face), level);
-            hr = access ? WriteLevel(*access, chain[level]) : D3DERR_INVALIDCALL;
-        }
-    }
-    if (FAILED(hr))
-    {
-        created->Release();
-        return hr;
-    }
-    *cube = created;
-    return D3D_OK;
+            return CreateCubeOrKin(device, size, levels, usage, FormatForFile(format, image.sourceFormat),
+                                   pool, created);
+        },
+        [&](IDirect3DCubeTexture9* created)
+        {
+            HRESULT hr = D3D_OK;
+            for (UINT face = 0; face < 6 && SUCCEEDED(hr); ++face)
+            {
+                hr = FillLevels(ChainFor(image.faces[face], size, size, created->GetLevelCount(), filter,
+                                         mipFilter, colorKey),
+                                [&](UINT level)
+                                { return CubeFaceLevel(created, D3DCUBEMAP_FACES(face), level); });
+            }
+            return hr;
+        },
+        cube);
 }
 
 bool RectInside(const RECT& rect, UINT width, UINT height)
@@ -322,6 +347,47 @@ HRESULT WriteFileWhole(LPCSTR path, const std::vector<uint8_t>& bytes)
     return D3D_OK;
 }
 
+// Clears an out pointer first, so that every failure leaves null behind; false when there is none.
+template <typename T>
+bool ClearOut(T** out)
+{
+    if (out == nullptr)
+        return false;
+    *out = nullptr;
+    return true;
+}
+
+// Decodes an image file held in memory, reports what it holds and hands it to load().
+template <typename Load>
+HRESULT LoadFromMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info, Load load)
+{
+    if (data == nullptr || size == 0)
+        return D3DERR_INVALIDCALL;
+    std::optional<DecodedImage> image = Decode(data, size);
+    if (!image)
+        return D3DXERR_INVALIDDATA;
+    FillInfo(info, *image);
+    return load(*image);
+}
+
+// Reads a whole image file and hands its bytes to the in-memory variant, load(data, size).
+template <typename Load>
+HRESULT LoadFromFile(LPCSTR path, Load load)
+{
+    if (path == nullptr)
+        return D3DERR_INVALIDCALL;
+    std::vector<uint8_t> bytes;
+    HRESULT hr = ReadWholeFile(path, bytes);
+    if (FAILED(hr))
+        return hr;
+    return load(bytes.data(), UINT(bytes.size()));
+}
+
+D3DFORMAT FormatForEmpty(D3DFORMAT requested)
+{
+    return requested == D3DFMT_UNKNOWN ? D3DFMT_A8R8G8B8 : requested;
+}
+
 }  // namespace
 }  // namespace varnholm::d3dx9
 
@@ -334,17 +400,14 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPC
                                                    D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
                                                    LPDIRECT3DTEXTURE9* texture)
 {
-    if (texture == nullptr)
+    if (!ClearOut(texture) || device == nullptr)
         return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    if (device == nullptr || srcData == nullptr || srcDataSize == 0)
-        return D3DERR_INVALIDCALL;
-    std::optional<DecodedImage> image = Decode(srcData, srcDataSize);
-    if (!image)
-        return D3DXERR_INVALIDDATA;
-    FillInfo(srcInfo, *image);
-    return TextureFromImage(device, *image, width, height, mipLevels, usage, format, pool, filter, mipFilter,
-                            colorKey, texture);
+    return LoadFromMemory(srcData, srcDataSize, srcInfo,
+                          [&](const DecodedImage& image)
+                          {
+                              return TextureFromImage(device, image, width, height, mipLevels, usage, format,
+                                                      pool, filter, mipFilter, colorKey, texture);
+                          });
 }
 
 HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 device, LPCSTR srcFile, UINT width, UINT height,
@@ -353,18 +416,15 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 device, LPCSTR src
                                             D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
                                             LPDIRECT3DTEXTURE9* texture)
 {
-    if (texture == nullptr)
+    if (!ClearOut(texture) || device == nullptr)
         return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    if (device == nullptr || srcFile == nullptr)
-        return D3DERR_INVALIDCALL;
-    std::vector<uint8_t> bytes;
-    HRESULT hr = ReadWholeFile(srcFile, bytes);
-    if (FAILED(hr))
-        return hr;
-    return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), width, height,
-                                               mipLevels, usage, format, pool, filter, mipFilter, colorKey,
-                                               srcInfo, palette, texture);
+    return LoadFromFile(srcFile,
+                        [&](LPCVOID data, UINT size)
+                        {
+                            return D3DXCreateTextureFromFileInMemoryEx(
+                                device, data, size, width, height, mipLevels, usage, format, pool, filter,
+                                mipFilter, colorKey, srcInfo, palette, texture);
+                        });
 }
 
 HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID srcData,
@@ -374,17 +434,14 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device,
                                                        D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
                                                        LPDIRECT3DCUBETEXTURE9* cubeTexture)
 {
-    if (cubeTexture == nullptr)
+    if (!ClearOut(cubeTexture) || device == nullptr)
         return D3DERR_INVALIDCALL;
-    *cubeTexture = nullptr;
-    if (device == nullptr || srcData == nullptr || srcDataSize == 0)
-        return D3DERR_INVALIDCALL;
-    std::optional<DecodedImage> image = Decode(srcData, srcDataSize);
-    if (!image)
-        return D3DXERR_INVALIDDATA;
-    FillInfo(srcInfo, *image);
-    return CubeFromImage(device, *image, size, mipLevels, usage, format, pool, filter, mipFilter, colorKey,
-                         cubeTexture);
+    return LoadFromMemory(srcData, srcDataSize, srcInfo,
+                          [&](const DecodedImage& image)
+                          {
+                              return CubeFromImage(device, image, size, mipLevels, usage, format, pool,
+                                                   filter, mipFilter, colorKey, cubeTexture);
+                          });
 }
 
 HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 device, LPCSTR srcFile, UINT size,
@@ -393,47 +450,36 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 device, LPCSTR
                                                 D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
                                                 LPDIRECT3DCUBETEXTURE9* cubeTexture)
 {
-    if (cubeTexture == nullptr)
+    if (!ClearOut(cubeTexture) || device == nullptr)
         return D3DERR_INVALIDCALL;
-    *cubeTexture = nullptr;
-    if (device == nullptr || srcFile == nullptr)
-        return D3DERR_INVALIDCALL;
-    std::vector<uint8_t> bytes;
-    HRESULT hr = ReadWholeFile(srcFile, bytes);
-    if (FAILED(hr))
-        return hr;
-    return D3DXCreateCubeTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), size, mipLevels,
-                                                   usage, format, pool, filter, mipFilter, colorKey, srcInfo,
-                                                   palette, cubeTexture);
+    return LoadFromFile(srcFile,
+                        [&](LPCVOID data, UINT bytes)
+                        {
+                            return D3DXCreateCubeTextureFromFileInMemoryEx(
+                                device, data, bytes, size, mipLevels, usage, format, pool, filter, mipFilter,
+                                colorKey, srcInfo, palette, cubeTexture);
+                        });
 }
 
 HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 device, UINT width, UINT height, UINT mipLevels,
                                  DWORD usage, D3DFORMAT format, D3DPOOL pool, LPDIRECT3DTEXTURE9* texture)
 {
-    if (texture == nullptr)
-        return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    if (device == nullptr)
+    if (!ClearOut(texture) || device == nullptr)
         return D3DERR_INVALIDCALL;
     SidesForEmpty(width, height);
     const UINT levels = LevelsFor(mipLevels, width, height, 1);
-    return CreateTextureOrKin(device, width, height, levels, usage,
-                              format == D3DFMT_UNKNOWN ? D3DFMT_A8R8G8B8 : format, pool, texture);
+    return CreateTextureOrKin(device, width, height, levels, usage, FormatForEmpty(format), pool, texture);
 }
 
 HRESULT WINAPI D3DXCreateCubeTexture(LPDIRECT3DDEVICE9 device, UINT size, UINT mipLevels, DWORD usage,
                                      D3DFORMAT format, D3DPOOL pool, LPDIRECT3DCUBETEXTURE9* cubeTexture)
 {
-    if (cubeTexture == nullptr)
-        return D3DERR_INVALIDCALL;
-    *cubeTexture = nullptr;
-    if (device == nullptr)
+    if (!ClearOut(cubeTexture) || device == nullptr)
         return D3DERR_INVALIDCALL;
     UINT other = size;
     SidesForEmpty(size, other);
     const UINT levels = LevelsFor(mipLevels, size, size, 1);
-    return CreateCubeOrKin(device, size, levels, usage, format == D3DFMT_UNKNOWN ? D3DFMT_A8R8G8B8 : format,
-                           pool, cubeTexture);
+    return CreateCubeOrKin(device, size, levels, usage, FormatForEmpty(format), pool, cubeTexture);
 }
 
 HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE9 destSurface, const PALETTEENTRY*,
@@ -441,27 +487,25 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE9 destSurface, c
                                                const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
                                                D3DXIMAGE_INFO* srcInfo)
 {
-    if (destSurface == nullptr || srcData == nullptr || srcDataSize == 0)
+    if (destSurface == nullptr)
         return D3DERR_INVALIDCALL;
-    std::optional<DecodedImage> image = Decode(srcData, srcDataSize);
-    if (!image)
-        return D3DXERR_INVALIDDATA;
-    FillInfo(srcInfo, *image);
-    return LoadSurface(destSurface, destRect, *image, srcRect, filter, colorKey);
+    return LoadFromMemory(srcData, srcDataSize, srcInfo,
+                          [&](const DecodedImage& image)
+                          { return LoadSurface(destSurface, destRect, image, srcRect, filter, colorKey); });
 }
 
 HRESULT WINAPI D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE9 destSurface, const PALETTEENTRY* destPalette,
                                         const RECT* destRect, LPCSTR srcFile, const RECT* srcRect,
                                         DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo)
 {
-    if (destSurface == nullptr || srcFile == nullptr)
+    if (destSurface == nullptr)
         return D3DERR_INVALIDCALL;
-    std::vector<uint8_t> bytes;
-    HRESULT hr = ReadWholeFile(srcFile, bytes);
-    if (FAILED(hr))
-        return hr;
-    return D3DXLoadSurfaceFromFileInMemory(destSurface, destPalette, destRect, bytes.data(),
-                                           UINT(bytes.size()), srcRect, filter, colorKey, srcInfo);
+    return LoadFromFile(srcFile,
+                        [&](LPCVOID data, UINT size)
+                        {
+                            return D3DXLoadSurfaceFromFileInMemory(destSurface, destPalette, destRect, data,
+                                                                   size, srcRect, filter, colorKey, srcInfo);
+                        });
 }
 
 HRESULT WINAPI D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,

@@ -2,7 +2,6 @@
 // acts on its settings dialog as the user would, on a real X server.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "saver/PrivateXServer.h"
 #include "saver/RunningProgram.h"
+#include "saver/TemporaryFolder.h"
 
 namespace
 {
@@ -64,63 +64,71 @@ std::map<std::string, std::uint32_t> StoredValues(const std::filesystem::path& f
 class ConfigurationRunTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/varnholm-config-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        configHome_ = pattern;
-    }
     void TearDown() override
     {
         if (display_)
         {
             XCloseDisplay(display_);
         }
-        std::filesystem::remove_all(configHome_);
     }
 
     // Starts "varnholm3d /c" on the display (the suite's own when empty) with
-    // a settings folder of the test's own.
-    std::unique_ptr<Program> StartConfiguration(const std::string& displayName = "")
+    // a settings folder of the test's own, and waits for its settings dialog.
+    // False when the test cannot go on: skipped without an X server, or failed.
+    bool StartConfiguration(const std::string& displayName = "")
     {
+        ShowSettings(displayName);
+        return !IsSkipped() && !HasFatalFailure();
+    }
+
+    std::filesystem::path RegistryFile() const { return config_.Path() / "varnholm3d" / "registry"; }
+
+    TemporaryFolder config_;
+    // Outlives the connection to it, which TearDown closes.
+    std::unique_ptr<PrivateXServer> server_;
+    Display* display_ = nullptr;
+    std::unique_ptr<Program> program_;
+    Window dialog_ = 0;
+
+private:
+    void ShowSettings(const std::string& displayName)
+    {
+        ASSERT_FALSE(config_.Path().empty());
         display_ = OpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+        if (!display_)
+        {
+            ASSERT_TRUE(displayName.empty()) << "cannot connect to " << displayName;
+            GTEST_SKIP() << "needs an X server";
+        }
         // No accessibility bus: the toolkit would try to start one for every run.
-        std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + configHome_.string(), "NO_AT_BRIDGE=1"};
+        std::vector<std::string> environment = {config_.ConfigHomeEntry(), "NO_AT_BRIDGE=1"};
         if (!displayName.empty())
         {
             environment.push_back("DISPLAY=" + displayName);
         }
-        return std::make_unique<Program>(VARNHOLM3D_PATH, std::vector<std::string>{"/c"}, environment);
+        program_ = std::make_unique<Program>(VARNHOLM3D_PATH, std::vector<std::string>{"/c"}, environment);
+        ASSERT_TRUE(program_->Started());
+        dialog_ = WaitForWindow(display_, SettingsTitle, std::chrono::seconds(30));
+        ASSERT_NE(dialog_, 0u) << "the settings dialog did not show";
     }
-
-    std::filesystem::path RegistryFile() const { return configHome_ / "varnholm3d" / "registry"; }
-
-    // Outlives the connection to it, which TearDown closes.
-    std::unique_ptr<PrivateXServer> server_;
-    std::filesystem::path configHome_;
-    Display* display_ = nullptr;
 };
 
 TEST_F(ConfigurationRunTest, OkStoresTheSettingsWithTheDisplaysOwnMode)
 {
-    auto program = StartConfiguration();
-    if (!display_)
+    if (!StartConfiguration())
     {
-        GTEST_SKIP() << "needs an X server";
+        return;
     }
-    ASSERT_TRUE(program->Started());
-    const Window dialog = WaitForWindow(display_, SettingsTitle, std::chrono::seconds(30));
-    ASSERT_NE(dialog, 0u) << "the settings dialog did not show";
     const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
     const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
-    const Placement placement = PlacementOf(display_, dialog);
+    const Placement placement = PlacementOf(display_, dialog_);
     EXPECT_EQ(placement.width, 530u);
     EXPECT_EQ(placement.height, 440u);
     EXPECT_EQ(placement.x, (screenWidth - 530) / 2);
     EXPECT_EQ(placement.y, (screenHeight - 440) / 2);
 
-    ASSERT_TRUE(ClickAt(display_, dialog, OkX, OkY));
-    EXPECT_EQ(program->Wait(std::chrono::seconds(20)), std::optional<int>(1));
+    ASSERT_TRUE(ClickAt(display_, dialog_, OkX, OkY));
+    EXPECT_EQ(program_->Wait(std::chrono::seconds(20)), std::optional<int>(1));
 
     // Nothing was changed: the defaults, with the display's own mode selected.
     const std::map<std::string, std::uint32_t> expected = {
@@ -145,50 +153,39 @@ TEST_F(ConfigurationRunTest, OkStoresTheSettingsWithTheDisplaysOwnMode)
 
 TEST_F(ConfigurationRunTest, AboutOpensOverTheSettingsAndCancelWritesNothing)
 {
-    auto program = StartConfiguration();
-    if (!display_)
+    if (!StartConfiguration())
     {
-        GTEST_SKIP() << "needs an X server";
+        return;
     }
-    ASSERT_TRUE(program->Started());
-    const Window dialog = WaitForWindow(display_, SettingsTitle, std::chrono::seconds(30));
-    ASSERT_NE(dialog, 0u) << "the settings dialog did not show";
-
-    ASSERT_TRUE(ClickAt(display_, dialog, AboutButtonX, AboutButtonY));
+    ASSERT_TRUE(ClickAt(display_, dialog_, AboutButtonX, AboutButtonY));
     const Window about = WaitForWindow(display_, "About", std::chrono::seconds(10));
     ASSERT_NE(about, 0u) << "the About dialog did not show";
-    const Placement settingsPlacement = PlacementOf(display_, dialog);
+    const Placement settingsPlacement = PlacementOf(display_, dialog_);
     const Placement aboutPlacement = PlacementOf(display_, about);
     EXPECT_EQ(aboutPlacement.x, settingsPlacement.x + 140);
     EXPECT_EQ(aboutPlacement.y, settingsPlacement.y + 150);
     ASSERT_TRUE(ClickAt(display_, about, AboutOkX, AboutOkY));
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (FindWindowTitled(display_, DefaultRootWindow(display_), "About") && Clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(FindWindowTitled(display_, DefaultRootWindow(display_), "About"), 0u);
+    EXPECT_TRUE(WaitForWindowGone(display_, "About", std::chrono::seconds(10)));
 
-    ASSERT_TRUE(ClickAt(display_, dialog, CancelX, CancelY));
-    EXPECT_EQ(program->Wait(std::chrono::seconds(20)), std::optional<int>(1));
-    EXPECT_TRUE(std::filesystem::is_empty(configHome_));
+    ASSERT_TRUE(ClickAt(display_, dialog_, CancelX, CancelY));
+    EXPECT_EQ(program_->Wait(std::chrono::seconds(20)), std::optional<int>(1));
+    EXPECT_TRUE(std::filesystem::is_empty(config_.Path()));
 }
 
 TEST_F(ConfigurationRunTest, DesktopSmallerThanTheDialogKeepsItsCornerOnScreen)
 {
     server_ = std::make_unique<PrivateXServer>(std::vector<std::string>{"480x360x24"});
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-    auto program = StartConfiguration(server_->Display());
-    ASSERT_NE(display_, nullptr);
-    ASSERT_TRUE(program->Started());
-    const Window dialog = WaitForWindow(display_, SettingsTitle, std::chrono::seconds(30));
-    ASSERT_NE(dialog, 0u) << "the settings dialog did not show";
-    const Placement placement = PlacementOf(display_, dialog);
+    if (!StartConfiguration(server_->Display()))
+    {
+        return;
+    }
+    const Placement placement = PlacementOf(display_, dialog_);
     EXPECT_EQ(placement.x, 0);
     EXPECT_EQ(placement.y, 0);
 
-    RequestClose(display_, dialog);
-    EXPECT_EQ(program->Wait(std::chrono::seconds(20)), std::optional<int>(1));
+    RequestClose(display_, dialog_);
+    EXPECT_EQ(program_->Wait(std::chrono::seconds(20)), std::optional<int>(1));
     EXPECT_FALSE(std::filesystem::exists(RegistryFile()));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/d3d9/in_process_library.h"
 #include "saver/PrivateXServer.h"
 #include "saver/SnowSceneApplication.h"
+#include "saver/TemporaryFolder.h"
 #include "win32_testing.h"
 
 namespace
@@ -97,20 +98,8 @@ TEST(Direct3DDisplayModesTest, ReportsEveryScreenAsAnAdapterWithItsMode)
 class ConfigurationModeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/varnholm-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        registryFile_ = folder_ + "/registry";
-        registry_ = std::make_unique<varnholm::testing::ScopedRegistry>(registryFile_);
-    }
-    void TearDown() override
-    {
-        varnholm::testing::ResetDialogDriver();
-        registry_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
+    void TearDown() override { varnholm::testing::ResetDialogDriver(); }
 
     // Runs configuration mode as WinMain does, with `user` acting on the
     // settings dialog.
@@ -128,9 +117,9 @@ protected:
         delete application;
     }
 
-    std::string folder_;
-    std::string registryFile_;
-    std::unique_ptr<varnholm::testing::ScopedRegistry> registry_;
+    TemporaryFolder folder_;
+    const std::string registryFile_ = folder_.File("registry");
+    varnholm::testing::ScopedRegistry registry_{registryFile_};
 };
 
 TEST_F(ConfigurationModeTest, ListsTheRealModesAboveVgaAndOkSavesTheChoice)
@@ -189,7 +178,7 @@ TEST_F(ConfigurationModeTest, FreshAccountWritesNothingUntilOk)
 {
     RunConfiguration([](HWND dialog) { varnholm::testing::ClickDialogControl(dialog, IDCANCEL); });
     EXPECT_FALSE(std::filesystem::exists(registryFile_));
-    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/d3d9/in_process_library.h"
 #include "saver/EntryPoint.h"
 #include "saver/SaverStrings.h"
+#include "saver/TemporaryFolder.h"
 #include "testing_directx.h"
 #include "win32_testing.h"
 
@@ -28,17 +29,12 @@ protected:
         ReportDirectX(9, 0, 'c');
         // Configuration mode reads the settings and asks Direct3D for the
         // display modes; a message box that would wait for a user is answered.
-        char pattern[] = "/tmp/varnholm-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        registry_ = std::make_unique<varnholm::testing::ScopedRegistry>(folder_ + "/registry");
+        ASSERT_FALSE(folder_.Path().empty());
         varnholm::testing::AnswerMessageBoxes(IDOK);
         varnholm::d3d9::RegisterInProcessLibrary();
     }
     void TearDown() override
     {
-        registry_.reset();
-        std::filesystem::remove_all(folder_);
         varnholm::testing::ResetMessageBoxes();
         varnholm::testing::ResetDialogDriver();
         varnholm::testing::ResetCommandLine();
@@ -84,8 +80,8 @@ protected:
 
     std::vector<int> shown_;
     std::vector<RECT> placements_;
-    std::string folder_;
-    std::unique_ptr<varnholm::testing::ScopedRegistry> registry_;
+    TemporaryFolder folder_;
+    varnholm::testing::ScopedRegistry registry_{folder_.File("registry")};
 };
 
 TEST_F(EntryPointTest, PasswordChangeEndsAtOnceWithZeroAndClearsTheScreensaverFlag)

@@ -4,23 +4,21 @@
 // several displays. The server ends with the object.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "saver/ChildProcess.h"
 
 extern char** environ;
 
-class PrivateXServer
+class PrivateXServer : private ChildProcess
 {
 public:
     // Screens as "<width>x<height>x<depth>", screen 0 first.
-    explicit PrivateXServer(const std::vector<std::string>& screens)
+    explicit PrivateXServer(const std::vector<std::string>& screens) : ChildProcess(SIGTERM)
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -34,12 +32,7 @@ public:
         {
             arguments.insert(arguments.end(), {"-screen", std::to_string(i), screens[i]});
         }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-        {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = ExecList(arguments);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
@@ -63,21 +56,9 @@ public:
             display_ = ":" + number;
         }
     }
-    ~PrivateXServer()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
     // ":<n>", or empty when the server did not start.
     const std::string& Display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
     std::string display_;
 };

@@ -6,16 +6,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <signal.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "saver/ChildProcess.h"
 
 extern char** environ;
 
@@ -24,14 +25,31 @@ namespace running_program
 
 using Clock = std::chrono::steady_clock;
 
+// Waits until `condition` holds, checking every 50 ms.
+template <typename Condition>
+bool WaitFor(std::chrono::seconds limit, Condition condition)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline)
+    {
+        if (condition())
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
 // A started program; killed if the test ends before it does.
-class Program
+class Program : public ChildProcess
 {
 public:
     // `extraEnvironment` entries ("NAME=value") take precedence over the
     // test's own environment.
     Program(const std::string& path, const std::vector<std::string>& arguments,
             const std::vector<std::string>& extraEnvironment)
+        : ChildProcess(SIGKILL)
     {
         std::vector<std::string> environment(extraEnvironment);
         for (char** entry = environ; *entry; ++entry)
@@ -40,35 +58,13 @@ public:
         }
         std::vector<std::string> argumentCopies = {path};
         argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : argumentCopies)
-        {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-        {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<char*> argv = ExecList(argumentCopies);
+        std::vector<char*> envp = ExecList(environment);
         if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         {
             pid_ = -1;
         }
     }
-    ~Program()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return pid_ > 0; }
 
     // The exit code once the program ends within the time limit.
     std::optional<int> Wait(std::chrono::seconds limit)
@@ -86,23 +82,27 @@ public:
         }
         return std::nullopt;
     }
-
-private:
-    pid_t pid_ = -1;
 };
 
-// Windows of the program come and go while a test looks at them: a request
-// about a window that just went away fails, and must not end the test.
-inline int IgnoreXErrors(Display*, XErrorEvent*)
+// Windows come and go while a test walks the window tree (other programs'
+// dialogs closing, the program's own start-up): an error about a window that
+// is gone means only that it is gone, never the end of the test. Any other
+// error is the test's own fault.
+inline int IgnoreVanishedWindows(Display*, XErrorEvent* error)
 {
+    if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+    {
+        ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " on request "
+                      << static_cast<int>(error->request_code);
+    }
     return 0;
 }
 
 // Opens a connection to the display (the test's own when null) on which
 // vanished windows are not fatal; null when there is no X server.
-inline Display* OpenDisplay(const char* name)
+inline Display* OpenDisplay(const char* name = nullptr)
 {
-    XSetErrorHandler(&IgnoreXErrors);
+    XSetErrorHandler(&IgnoreVanishedWindows);
     return XOpenDisplay(name);
 }
 
@@ -153,16 +153,16 @@ inline Window FindWindowTitled(Display* display, Window root, const std::string&
 // Waits until a window of that title shows; 0 when none did in time.
 inline Window WaitForWindow(Display* display, const std::string& title, std::chrono::seconds limit)
 {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline)
-    {
-        if (const Window window = FindWindowTitled(display, DefaultRootWindow(display), title))
-        {
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
+    Window window = 0;
+    WaitFor(limit,
+            [&] { return (window = FindWindowTitled(display, DefaultRootWindow(display), title)) != 0; });
+    return window;
+}
+
+// Waits until no window of that title shows; false when one still does.
+inline bool WaitForWindowGone(Display* display, const std::string& title, std::chrono::seconds limit)
+{
+    return WaitFor(limit, [&] { return FindWindowTitled(display, DefaultRootWindow(display), title) == 0; });
 }
 
 // Where the window lies on its screen.
@@ -188,15 +188,36 @@ inline Placement PlacementOf(Display* display, Window window)
     return placement;
 }
 
-// Clicks the left button at a point of the window, as the user's mouse
-// would. False when the server cannot fake input.
-inline bool ClickAt(Display* display, Window window, int x, int y)
+inline bool CanFakeInput(Display* display)
 {
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
+}
+
+// Presses and releases the left button where the pointer is, as the user's
+// mouse would. False when the server cannot fake input.
+inline bool Click(Display* display)
+{
+    if (!CanFakeInput(display))
+    {
+        return false;
+    }
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+// Clicks the left button at a point of the window. False when the server
+// cannot fake input.
+inline bool ClickAt(Display* display, Window window, int x, int y)
+{
+    if (!CanFakeInput(display))
     {
         return false;
     }
@@ -205,10 +226,20 @@ inline bool ClickAt(Display* display, Window window, int x, int y)
     XSync(display, False);
     // The toolkit sees the pointer arrive before the press.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    return Click(display);
+}
+
+// Presses and releases a key as the keyboard would. False when the server
+// cannot fake input.
+inline bool PressKey(Display* display, KeySym key)
+{
+    if (!CanFakeInput(display))
+    {
+        return false;
+    }
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commctrl.h"
+#include "saver/TemporaryFolder.h"
 #include "win32_testing.h"
 
 namespace
@@ -109,11 +110,7 @@ class SettingsDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/varnholm-dialog-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        registryFile_ = folder_ + "/registry";
-        registry_ = std::make_unique<varnholm::testing::ScopedRegistry>(registryFile_);
+        ASSERT_FALSE(folder_.Path().empty());
         varnholm::testing::AnswerMessageBoxes(IDOK);
     }
     void TearDown() override
@@ -122,8 +119,6 @@ protected:
         varnholm::testing::ResetMessageBoxes();
         currentDialog = nullptr;
         currentSnowDialog = nullptr;
-        registry_.reset();
-        std::filesystem::remove_all(folder_);
     }
 
     // Runs the settings dialog with `user` acting on it; the dialog's result.
@@ -162,9 +157,9 @@ protected:
     ScriptedModes modes_;
     int visits_ = 0;
     std::function<void(HWND)> aboutUser_;
-    std::string folder_;
-    std::string registryFile_;
-    std::unique_ptr<varnholm::testing::ScopedRegistry> registry_;
+    TemporaryFolder folder_;
+    const std::string registryFile_ = folder_.File("registry");
+    varnholm::testing::ScopedRegistry registry_{registryFile_};
 };
 
 TEST_F(SettingsDialogTest, ShowsTheDefaultsAndCancelWritesNothing)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "saver/TemporaryFolder.h"
 #include "win32_testing.h"
 #include "windows.h"
 
@@ -18,19 +19,7 @@ namespace
 class SettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/varnholm-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        file_ = folder_ + "/registry";
-        registry_ = std::make_unique<varnholm::testing::ScopedRegistry>(file_);
-    }
-    void TearDown() override
-    {
-        registry_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
 
     bool RegistryFileExists() const { return std::filesystem::exists(file_); }
 
@@ -44,9 +33,9 @@ protected:
         RegCloseKey(key);
     }
 
-    std::string folder_;
-    std::string file_;
-    std::unique_ptr<varnholm::testing::ScopedRegistry> registry_;
+    TemporaryFolder folder_;
+    const std::string file_ = folder_.File("registry");
+    varnholm::testing::ScopedRegistry registry_{file_};
 };
 
 void ExpectFirstStartDefaults(const Settings& settings)

@@ -174,6 +174,18 @@ protected:
         ib->Release();
     }
 
+    // Checks that the pixels [left, right) x [top, bottom) have the colour and their neighbours
+    // outside, across each edge, are still black.
+    void ExpectCoversExactly(int left, int top, int right, int bottom, int r, int g, int b)
+    {
+        EXPECT_NEAR_PIXEL(At(left, top), r, g, b, 0);
+        EXPECT_NEAR_PIXEL(At(right - 1, bottom - 1), r, g, b, 0);
+        EXPECT_NEAR_PIXEL(At(left - 1, top), 0, 0, 0, 0);
+        EXPECT_NEAR_PIXEL(At(right, bottom - 1), 0, 0, 0, 0);
+        EXPECT_NEAR_PIXEL(At(left, top - 1), 0, 0, 0, 0);
+        EXPECT_NEAR_PIXEL(At(right - 1, bottom), 0, 0, 0, 0);
+    }
+
     void WhiteMaterial()
     {
         D3DMATERIAL9 material{};
@@ -187,12 +199,7 @@ TEST_F(RenderingTest, PretransformedQuadCoversExactlyItsPixels)
 {
     DrawScreen(ScreenQuad(10, 20, 30, 25, 0xFFFFFFFF));
     ReadBack();
-    EXPECT_NEAR_PIXEL(At(10, 20), 255, 255, 255, 0);
-    EXPECT_NEAR_PIXEL(At(29, 24), 255, 255, 255, 0);
-    EXPECT_NEAR_PIXEL(At(9, 20), 0, 0, 0, 0);
-    EXPECT_NEAR_PIXEL(At(30, 24), 0, 0, 0, 0);
-    EXPECT_NEAR_PIXEL(At(10, 19), 0, 0, 0, 0);
-    EXPECT_NEAR_PIXEL(At(29, 25), 0, 0, 0, 0);
+    ExpectCoversExactly(10, 20, 30, 25, 255, 255, 255);
 }
 
 TEST_F(RenderingTest, CullingFollowsClockwiseFrontFaces)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace
@@ -144,6 +146,17 @@ protected:
         return effect;
     }
 
+    static void SetTint(ID3DXEffect* effect, const D3DXVECTOR4& tint)
+    {
+        ASSERT_EQ(effect->SetVector(effect->GetParameterByName(nullptr, "Tint"), &tint), D3D_OK);
+    }
+
+    void SetRenderStates(std::initializer_list<std::pair<D3DRENDERSTATETYPE, DWORD>> states)
+    {
+        for (const auto& [state, value] : states)
+            ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+    }
+
     D3DXHANDLE Technique(ID3DXEffect* effect, const char* name)
     {
         D3DXHANDLE technique = nullptr;
@@ -236,8 +249,7 @@ TEST_F(EffectRenderingTest, SharedValuesSetThroughOneEffectReachTheOthersProgram
     Draw(directional, "Lit");  // links and uploads once with the initial tint
 
     // Set the tint through the point-light effect; the directional one draws with it.
-    const D3DXVECTOR4 green{0, 0.8f, 0, 1};
-    ASSERT_EQ(point->SetVector(point->GetParameterByName(nullptr, "Tint"), &green), D3D_OK);
+    SetTint(point, {0, 0.8f, 0, 1});
     Draw(directional, "Lit");
     EXPECT_NEAR_PIXEL(Mean(28, 28, 36, 36), 0, 224, 0, 6);
 }
@@ -273,12 +285,10 @@ TEST_F(EffectRenderingTest, DepthRunsFromZeroToOneAsInDirect3D)
 {
     ID3DXEffect* effect = Lit(1, 0);
     ASSERT_NE(effect, nullptr);
-    const D3DXHANDLE tint = effect->GetParameterByName(nullptr, "Tint");
     // Far quad drawn after the near one on the right half: hidden.
-    const D3DXVECTOR4 red{1, 0, 0, 1}, blue{0, 0, 1, 1};
-    effect->SetVector(tint, &red);
+    SetTint(effect, {1, 0, 0, 1});
     Draw(effect, "Lit", 0.2f, 0.0f, 1.0f);
-    effect->SetVector(tint, &blue);
+    SetTint(effect, {0, 0, 1, 1});
     Draw(effect, "Lit", 0.8f, -1.0f, 1.0f);
     EXPECT_NEAR_PIXEL(Mean(40, 28, 56, 36), 255, 0, 0, 2);
     EXPECT_NEAR_PIXEL(Mean(8, 28, 24, 36), 0, 0, 255, 2);
@@ -294,11 +304,9 @@ TEST_F(EffectRenderingTest, FogFadesToTheFogColour)
 {
     ID3DXEffect* effect = Lit(1, 0);
     ASSERT_NE(effect, nullptr);
-    const D3DXVECTOR4 white{1, 1, 1, 1};
-    effect->SetVector(effect->GetParameterByName(nullptr, "Tint"), &white);
-    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
-    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
+    SetTint(effect, {1, 1, 1, 1});
+    SetRenderStates(
+        {{D3DRS_FOGENABLE, TRUE}, {D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR}, {D3DRS_FOGCOLOR, 0xFF00FF00}});
 
     // The quad lies at distance w = 1. Linear fog: (end - 1) / (end - start) of the colour stays.
     struct Case
@@ -328,25 +336,25 @@ TEST_F(EffectRenderingTest, AlphaTestDiscardsAsTheDeviceStatesSay)
 {
     ID3DXEffect* effect = Lit(0, 0);
     ASSERT_NE(effect, nullptr);
-    const D3DXVECTOR4 white{1, 1, 1, 1};
-    effect->SetVector(effect->GetParameterByName(nullptr, "Tint"), &white);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAREF, 128);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    Draw(effect, "Ramp");
-    EXPECT_NEAR_PIXEL(Mean(4, 28, 24, 36), 0, 0, 0, 0);         // alpha below 128: discarded
-    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 255, 255, 255, 0);  // drawn
-
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
-    Draw(effect, "Ramp");
-    EXPECT_NEAR_PIXEL(Mean(4, 28, 24, 36), 255, 255, 255, 0);
-    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 0, 0, 0, 0);
-
-    // With the test off everything is drawn.
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    Draw(effect, "Ramp");
-    EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), 255, 255, 255, 0);
+    SetTint(effect, {1, 1, 1, 1});
+    // The ramp's alpha lies below 128 on the left half and above it on the right.
+    struct Case
+    {
+        DWORD enabled;
+        D3DCMPFUNC func;
+        int left, right;  // the white quad's channels left on each half
+    };
+    for (const Case& c : {Case{TRUE, D3DCMP_GREATEREQUAL, 0, 255}, Case{TRUE, D3DCMP_LESS, 255, 0},
+                          Case{FALSE, D3DCMP_LESS, 255, 255}})
+    {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", func " << c.func);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        SetRenderStates(
+            {{D3DRS_ALPHATESTENABLE, c.enabled}, {D3DRS_ALPHAREF, 128}, {D3DRS_ALPHAFUNC, c.func}});
+        Draw(effect, "Ramp");
+        EXPECT_NEAR_PIXEL(Mean(4, 28, 24, 36), c.left, c.left, c.left, 0);
+        EXPECT_NEAR_PIXEL(Mean(40, 28, 60, 36), c.right, c.right, c.right, 0);
+    }
 }
 
 // What the engine does for more lights than one technique takes: the second light group is drawn

@@ -136,6 +136,13 @@ protected:
         mesh->UnlockIndexBuffer();
         return indices;
     }
+    // The vertex-cache optimisation with adjacency only, no remaps asked for.
+    static HRESULT OptimizeWithAdjacency(ID3DXMesh* mesh, const std::vector<DWORD>& adjacency,
+                                         DWORD* adjacencyOut)
+    {
+        return mesh->OptimizeInplace(D3DXMESHOPT_VERTEXCACHE, adjacency.data(), adjacencyOut, nullptr,
+                                     nullptr);
+    }
     static std::vector<Vertex> ReadVertices(ID3DXMesh* mesh)
     {
         const Vertex* data = nullptr;
@@ -349,9 +356,7 @@ TEST_F(MeshTest, AdjacencyMayBeRemappedInPlace)
     ID3DXMesh* mesh = MakeGridMesh(grid, D3DXMESH_MANAGED);
     ASSERT_NE(mesh, nullptr);
     std::vector<DWORD> adjacency = AdjacencyOf(grid.Indices());
-    ASSERT_EQ(
-        mesh->OptimizeInplace(D3DXMESHOPT_VERTEXCACHE, adjacency.data(), adjacency.data(), nullptr, nullptr),
-        D3D_OK);
+    ASSERT_EQ(OptimizeWithAdjacency(mesh, adjacency, adjacency.data()), D3D_OK);
     EXPECT_EQ(adjacency, AdjacencyOf(ReadIndices(mesh)));
     mesh->Release();
 }
@@ -364,8 +369,7 @@ TEST_F(MeshTest, BadIndicesOrAdjacencyAreRefusedAndLeaveTheMeshAlone)
     std::vector<DWORD> adjacency = AdjacencyOf(grid.Indices());
     adjacency[4] = grid.faces();
     std::vector<DWORD> out(adjacency.size(), 7);
-    EXPECT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_VERTEXCACHE, adjacency.data(), out.data(), nullptr, nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(OptimizeWithAdjacency(mesh, adjacency, out.data()), D3DERR_INVALIDCALL);
     EXPECT_EQ(out, std::vector<DWORD>(adjacency.size(), 7));
 
     std::vector<uint32_t> indices = grid.Indices();
