@@ -22,6 +22,24 @@ bool ValidRect(const RECT* rect, UINT width, UINT height)
            static_cast<UINT>(rect->right) <= width && static_cast<UINT>(rect->bottom) <= height;
 }
 
+// What 2D and cube textures share: a colour format, a size the device can hold,
+// a known pool, no dynamic managed texture. Settles the level count (0 or too
+// many means the full chain, as does automatic mipmap generation); false when
+// the request is refused.
+bool AcceptTexture(const FormatInfo* info, UINT width, UINT height, UINT maxSize, DWORD usage, D3DPOOL pool,
+                   UINT& levels)
+{
+    if (info == nullptr || info->depth || width == 0 || height == 0 || width > maxSize || height > maxSize ||
+        pool > D3DPOOL_SCRATCH)
+        return false;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+        return false;
+    const UINT full = FullMipCount(width, height);
+    if (levels == 0 || levels > full || (usage & D3DUSAGE_AUTOGENMIPMAP))
+        levels = full;
+    return true;
+}
+
 }  // namespace
 
 DeviceChild::DeviceChild(Device* device, bool blocksReset) : device_(device), blocksReset_(blocksReset)
@@ -336,16 +354,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     *texture = nullptr;
     const FormatInfo* info = FindFormat(format);
     const auto maxSize = static_cast<UINT>(direct3d_->Capabilities().maxTextureSize);
-    if (info == nullptr || info->depth || width == 0 || height == 0 || width > maxSize || height > maxSize ||
-        pool > D3DPOOL_SCRATCH)
+    if (!AcceptTexture(info, width, height, maxSize, usage, pool, levels))
         return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
-        return D3DERR_INVALIDCALL;
-    const UINT full = FullMipCount(width, height);
-    if (levels == 0 || levels > full)
-        levels = full;
-    if (usage & D3DUSAGE_AUTOGENMIPMAP)
-        levels = full;
     *texture = new Texture(this, width, height, levels, usage, *info, pool);
     return D3D_OK;
 }
@@ -358,15 +368,8 @@ HRESULT Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3D
     *cubeTexture = nullptr;
     const FormatInfo* info = FindFormat(format);
     const auto maxSize = static_cast<UINT>(direct3d_->Capabilities().maxTextureSize);
-    if (info == nullptr || info->depth || edgeLength == 0 || edgeLength > maxSize || pool > D3DPOOL_SCRATCH)
+    if (!AcceptTexture(info, edgeLength, edgeLength, maxSize, usage, pool, levels))
         return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
-        return D3DERR_INVALIDCALL;
-    const UINT full = FullMipCount(edgeLength, edgeLength);
-    if (levels == 0 || levels > full)
-        levels = full;
-    if (usage & D3DUSAGE_AUTOGENMIPMAP)
-        levels = full;
     *cubeTexture = new CubeTexture(this, edgeLength, levels, usage, *info, pool);
     return D3D_OK;
 }

@@ -305,6 +305,56 @@ TEST_F(DeviceTest, StatesAreShadowedAndLightsAreSparse)
     EXPECT_EQ(device->LightEnable(200, TRUE), D3D_OK);
 }
 
+// 2D and cube textures accept and refuse the same requests and settle their
+// level counts alike: 0 or too many levels mean the full chain, as does
+// automatic mipmap generation.
+TEST_F(DeviceTest, TexturesAndCubeTexturesCheckRequestsAlike)
+{
+    struct Case
+    {
+        const char* what;
+        UINT size, levels;
+        DWORD usage;
+        D3DFORMAT format;
+        D3DPOOL pool;
+        UINT expectedLevels;  // 0: refused
+    };
+    const Case cases[] = {
+        {"full chain", 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 4},
+        {"some levels", 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 2},
+        {"too many levels", 8, 9, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 4},
+        {"automatic mipmaps", 8, 1, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 4},
+        {"dynamic default", 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, 1},
+        {"dynamic managed", 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0},
+        {"depth format", 8, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, 0},
+        {"empty", 0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0},
+        {"too large", 1u << 20, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0},
+        {"unknown pool", 8, 1, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(7), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const HRESULT expected = c.expectedLevels != 0 ? D3D_OK : D3DERR_INVALIDCALL;
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(
+            device->CreateTexture(c.size, c.size, c.levels, c.usage, c.format, c.pool, &texture, nullptr),
+            expected);
+        IDirect3DCubeTexture9* cube = nullptr;
+        ASSERT_EQ(device->CreateCubeTexture(c.size, c.levels, c.usage, c.format, c.pool, &cube, nullptr),
+                  expected);
+        if (c.expectedLevels == 0)
+        {
+            EXPECT_EQ(texture, nullptr);
+            EXPECT_EQ(cube, nullptr);
+            continue;
+        }
+        EXPECT_EQ(texture->GetLevelCount(), c.expectedLevels);
+        EXPECT_EQ(cube->GetLevelCount(), c.expectedLevels);
+        EXPECT_EQ(texture->Release(), 0u);
+        EXPECT_EQ(cube->Release(), 0u);
+    }
+}
+
 TEST_F(DeviceTest, SetTextureHoldsAReference)
 {
     IDirect3DTexture9* texture = nullptr;
