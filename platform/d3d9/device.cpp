@@ -194,26 +194,6 @@ Device::~Device()
     direct3d_->Release();
 }
 
-HRESULT Device::QueryInterface(REFIID, void** object)
-{
-    if (object != nullptr)
-        *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Device::AddRef()
-{
-    return ++references_;
-}
-
-ULONG Device::Release()
-{
-    const ULONG left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void Device::MakeCurrent()
 {
     if (SDL_GL_GetCurrentContext() != context_)

@@ -4,6 +4,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9/device_state.h"
+#include "platform/d3d9/direct3d_object.h"
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/gl_pipeline.h"
 #include "platform/d3d9/vertex_layout.h"
@@ -11,7 +12,6 @@
 #include <SDL2/SDL.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -66,16 +66,11 @@ struct FixedFunctionProgram
     GLint textureFactor, stageConstant, fogColor, fogParams, alphaRef;
 };
 
-class Device final : public IDirect3DDevice9
+class Device final : public Direct3DObject<IDirect3DDevice9>
 {
 public:
     static HRESULT Create(Direct3D* direct3d, UINT adapter, HWND windowHandle, SDL_Window* window,
                           D3DPRESENT_PARAMETERS& parameters, Device** out);
-
-    // IUnknown
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     // Life cycle and presentation (device.cpp).
     HRESULT TestCooperativeLevel() override;
@@ -196,7 +191,6 @@ private:
     HRESULT DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* vertexData,
                      UINT vertexStride, const void* indexData, D3DFORMAT indexFormat);
 
-    std::atomic<ULONG> references_{1};
     Direct3D* direct3d_;
     UINT adapter_;
     HWND windowHandle_;

@@ -125,26 +125,6 @@ Direct3D::~Direct3D()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-HRESULT Direct3D::QueryInterface(REFIID, void** object)
-{
-    if (object != nullptr)
-        *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Direct3D::AddRef()
-{
-    return ++references_;
-}
-
-ULONG Direct3D::Release()
-{
-    const ULONG left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 UINT Direct3D::GetAdapterCount()
 {
     return static_cast<UINT>(adapters_.size());

@@ -3,9 +3,9 @@
 // with what CreateDevice can build on the OpenGL implementation found.
 
 #include "d3d9.h"
+#include "platform/d3d9/direct3d_object.h"
 #include "platform/d3d9/gl_context.h"
 
-#include <atomic>
 #include <vector>
 
 namespace varnholm::d3d9
@@ -18,15 +18,11 @@ struct Adapter
     std::vector<D3DDISPLAYMODE> modes;  // every format, desktop mode included
 };
 
-class Direct3D final : public IDirect3D9
+class Direct3D final : public Direct3DObject<IDirect3D9>
 {
 public:
     // Null when no OpenGL 3.3 core context can be made.
     static Direct3D* Create();
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     UINT GetAdapterCount() override;
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override;
@@ -59,7 +55,6 @@ private:
     // Sample counts OpenGL can allocate for a colour buffer, ascending (2, 4, ...).
     std::vector<int> SampleCounts() const;
 
-    std::atomic<ULONG> references_{1};
     GlCapabilities caps_;
     std::vector<Adapter> adapters_;
 };

@@ -537,7 +537,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
         if (s.buffer == nullptr)
             return D3DERR_INVALIDCALL;
         const std::size_t need = s.offset + static_cast<std::size_t>(startVertex + vertices - 1) * s.stride +
-                                 e.offset + FindDeclType(e.type)->bytes;
+                                 e.offset + kDeclTypeBytes[e.type];
         if (need > s.buffer->Storage().Bytes().size())
             return D3DERR_INVALIDCALL;
     }
@@ -573,8 +573,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
             return D3DERR_INVALIDCALL;
         if (numVertices == 0)
             continue;
-        const std::int64_t need =
-            s.offset + (lastVertex - 1) * s.stride + e.offset + FindDeclType(e.type)->bytes;
+        const std::int64_t need = s.offset + (lastVertex - 1) * s.stride + e.offset + kDeclTypeBytes[e.type];
         if (need > static_cast<std::int64_t>(s.buffer->Storage().Bytes().size()))
             return D3DERR_INVALIDCALL;
     }

@@ -6,11 +6,11 @@
 
 #include "d3d9.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/direct3d_object.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/query_model.h"
 #include "platform/d3d9/vertex_layout.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -43,24 +43,10 @@ protected:
 
 // COM reference counting for one interface of the device's family.
 template <class Interface>
-class Counted : public Interface, public DeviceChild
+class Counted : public Direct3DObject<Interface>, public DeviceChild
 {
 public:
     using DeviceChild::DeviceChild;
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        if (object != nullptr)
-            *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetDevice(IDirect3DDevice9** device) override
     {
         if (device == nullptr)
@@ -71,9 +57,6 @@ public:
         device_->AddRef();
         return D3D_OK;
     }
-
-private:
-    std::atomic<ULONG> references_{1};
 };
 
 // The levels (and faces) of a 2D or cube texture.

@@ -6,23 +6,23 @@ namespace
 {
 
 constexpr DeclTypeInfo kDeclTypes[] = {
-    {1, GL_FLOAT, GL_FALSE, 4},                        // D3DDECLTYPE_FLOAT1
-    {2, GL_FLOAT, GL_FALSE, 8},                        // D3DDECLTYPE_FLOAT2
-    {3, GL_FLOAT, GL_FALSE, 12},                       // D3DDECLTYPE_FLOAT3
-    {4, GL_FLOAT, GL_FALSE, 16},                       // D3DDECLTYPE_FLOAT4
-    {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4},           // D3DDECLTYPE_D3DCOLOR: bytes B, G, R, A
-    {4, GL_UNSIGNED_BYTE, GL_FALSE, 4},                // D3DDECLTYPE_UBYTE4
-    {2, GL_SHORT, GL_FALSE, 4},                        // D3DDECLTYPE_SHORT2
-    {4, GL_SHORT, GL_FALSE, 8},                        // D3DDECLTYPE_SHORT4
-    {4, GL_UNSIGNED_BYTE, GL_TRUE, 4},                 // D3DDECLTYPE_UBYTE4N
-    {2, GL_SHORT, GL_TRUE, 4},                         // D3DDECLTYPE_SHORT2N
-    {4, GL_SHORT, GL_TRUE, 8},                         // D3DDECLTYPE_SHORT4N
-    {2, GL_UNSIGNED_SHORT, GL_TRUE, 4},                // D3DDECLTYPE_USHORT2N
-    {4, GL_UNSIGNED_SHORT, GL_TRUE, 8},                // D3DDECLTYPE_USHORT4N
-    {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE, 4},  // D3DDECLTYPE_UDEC3
-    {4, GL_INT_2_10_10_10_REV, GL_TRUE, 4},            // D3DDECLTYPE_DEC3N
-    {2, GL_HALF_FLOAT, GL_FALSE, 4},                   // D3DDECLTYPE_FLOAT16_2
-    {4, GL_HALF_FLOAT, GL_FALSE, 8},                   // D3DDECLTYPE_FLOAT16_4
+    {1, GL_FLOAT, GL_FALSE},                        // D3DDECLTYPE_FLOAT1
+    {2, GL_FLOAT, GL_FALSE},                        // D3DDECLTYPE_FLOAT2
+    {3, GL_FLOAT, GL_FALSE},                        // D3DDECLTYPE_FLOAT3
+    {4, GL_FLOAT, GL_FALSE},                        // D3DDECLTYPE_FLOAT4
+    {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},           // D3DDECLTYPE_D3DCOLOR: bytes B, G, R, A
+    {4, GL_UNSIGNED_BYTE, GL_FALSE},                // D3DDECLTYPE_UBYTE4
+    {2, GL_SHORT, GL_FALSE},                        // D3DDECLTYPE_SHORT2
+    {4, GL_SHORT, GL_FALSE},                        // D3DDECLTYPE_SHORT4
+    {4, GL_UNSIGNED_BYTE, GL_TRUE},                 // D3DDECLTYPE_UBYTE4N
+    {2, GL_SHORT, GL_TRUE},                         // D3DDECLTYPE_SHORT2N
+    {4, GL_SHORT, GL_TRUE},                         // D3DDECLTYPE_SHORT4N
+    {2, GL_UNSIGNED_SHORT, GL_TRUE},                // D3DDECLTYPE_USHORT2N
+    {4, GL_UNSIGNED_SHORT, GL_TRUE},                // D3DDECLTYPE_USHORT4N
+    {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE},  // D3DDECLTYPE_UDEC3
+    {4, GL_INT_2_10_10_10_REV, GL_TRUE},            // D3DDECLTYPE_DEC3N
+    {2, GL_HALF_FLOAT, GL_FALSE},                   // D3DDECLTYPE_FLOAT16_2
+    {4, GL_HALF_FLOAT, GL_FALSE},                   // D3DDECLTYPE_FLOAT16_4
 };
 static_assert(std::size(kDeclTypes) == D3DDECLTYPE_UNUSED, "one row per declaration type");
 
@@ -52,21 +52,6 @@ GLuint SlotOf(BYTE usage, BYTE index)
     }
 }
 
-UINT TexCoordComponents(DWORD fvf, UINT set)
-{
-    switch ((fvf >> (set * 2 + 16)) & 3)
-    {
-        case D3DFVF_TEXTUREFORMAT1:
-            return 1;
-        case D3DFVF_TEXTUREFORMAT3:
-            return 3;
-        case D3DFVF_TEXTUREFORMAT4:
-            return 4;
-        default:
-            return 2;
-    }
-}
-
 }  // namespace
 
 const DeclTypeInfo* FindDeclType(BYTE type)
@@ -81,7 +66,7 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout)
     auto add = [&](BYTE type, GLuint slot)
     {
         layout.elements.push_back({0, offset, type, slot});
-        offset = static_cast<WORD>(offset + kDeclTypes[type].bytes);
+        offset = static_cast<WORD>(offset + kDeclTypeBytes[type]);
     };
     const DWORD position = fvf & D3DFVF_POSITION_MASK;
     switch (position)
@@ -135,7 +120,7 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout& layout)
     for (UINT set = 0; set < sets; ++set)
     {
         const UINT components = TexCoordComponents(fvf, set);
-        add(static_cast<BYTE>(D3DDECLTYPE_FLOAT1 + components - 1), kSlotTexCoord0 + set);
+        add(FloatDeclType(components), kSlotTexCoord0 + set);
         layout.texCoordSize[set] = static_cast<std::uint8_t>(components);
     }
     layout.fvfStride = offset;

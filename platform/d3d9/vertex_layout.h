@@ -3,6 +3,7 @@
 // and how each element reaches the fixed attribute slots of the programs.
 
 #include "d3d9types.h"
+#include "platform/d3d9/vertex_format.h"
 
 #include <GL/glcorearb.h>
 
@@ -49,13 +50,12 @@ struct VertexLayout
     UINT fvfStride = 0;                          // stride implied by an FVF (0 for declarations)
 };
 
-// How OpenGL reads one declaration type.
+// How OpenGL reads one declaration type (its size is in kDeclTypeBytes).
 struct DeclTypeInfo
 {
     GLint size;  // components, or GL_BGRA for D3DCOLOR
     GLenum type;
     GLboolean normalized;
-    UINT bytes;
 };
 const DeclTypeInfo* FindDeclType(BYTE type);
 

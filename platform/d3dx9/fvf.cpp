@@ -2,35 +2,18 @@
 // D3DX's element order, types, offsets and usages.
 
 #include "d3dx9mesh.h"
+#include "platform/d3d9/vertex_format.h"
 
 #include <cstring>
 
 namespace
 {
 
+using varnholm::d3d9::FloatDeclType;
+using varnholm::d3d9::kDeclTypeBytes;
+using varnholm::d3d9::TexCoordComponents;
+
 constexpr D3DVERTEXELEMENT9 kEnd = D3DDECL_END();
-
-constexpr UINT kTypeBytes[] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
-
-BYTE FloatType(UINT components)
-{
-    return static_cast<BYTE>(D3DDECLTYPE_FLOAT1 + components - 1);
-}
-
-UINT TexCoordComponents(DWORD fvf, UINT set)
-{
-    switch ((fvf >> (set * 2 + 16)) & 3)
-    {
-        case D3DFVF_TEXTUREFORMAT1:
-            return 1;
-        case D3DFVF_TEXTUREFORMAT3:
-            return 3;
-        case D3DFVF_TEXTUREFORMAT4:
-            return 4;
-        default:
-            return 2;
-    }
-}
 
 bool SameElement(const D3DVERTEXELEMENT9& a, const D3DVERTEXELEMENT9& b)
 {
@@ -49,7 +32,7 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declarator[MAX
     auto add = [&](BYTE type, BYTE usage, BYTE index)
     {
         declarator[count++] = {0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index};
-        offset = static_cast<WORD>(offset + kTypeBytes[type]);
+        offset = static_cast<WORD>(offset + kDeclTypeBytes[type]);
     };
     const DWORD lastBeta = fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR);
     const DWORD texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
@@ -88,7 +71,7 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declarator[MAX
                 return D3DERR_INVALIDCALL;
             }
             if (weights > 0)
-                add(FloatType(weights), D3DDECLUSAGE_BLENDWEIGHT, 0);
+                add(FloatDeclType(weights), D3DDECLUSAGE_BLENDWEIGHT, 0);
             if (lastBeta == D3DFVF_LASTBETA_UBYTE4)
                 add(D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0);
             if (lastBeta == D3DFVF_LASTBETA_D3DCOLOR)
@@ -105,7 +88,7 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declarator[MAX
     if (fvf & D3DFVF_SPECULAR)
         add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
     for (UINT set = 0; set < texCount; ++set)
-        add(FloatType(TexCoordComponents(fvf, set)), D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set));
+        add(FloatDeclType(TexCoordComponents(fvf, set)), D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set));
     declarator[count] = kEnd;
     return D3D_OK;
 }
