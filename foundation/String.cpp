@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
+#include "foundation/UnitText.h"
 
 constinit const String EmptyString;
 
@@ -14,44 +15,12 @@ namespace
 
 int32_t TextLength(const char* text)
 {
-    if (!text)
-        return 0;
-    const size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
-        throw std::length_error("text too long for a String");
-    return static_cast<int32_t>(length);
-}
-
-// A new block holding a then b and a NUL; null when both are empty.
-char* NewJoinedBlock(const char* a, int32_t aLength, const char* b, int32_t bLength, int32_t* length)
-{
-    const int64_t total = static_cast<int64_t>(aLength) + bLength;
-    if (total > std::numeric_limits<int32_t>::max() - 1)
-        throw std::length_error("String too long");
-    *length = static_cast<int32_t>(total);
-    if (total == 0)
-        return nullptr;
-    char* block = new char[total + 1];
-    if (aLength > 0)
-        std::memcpy(block, a, aLength);
-    if (bLength > 0)
-        std::memcpy(block + aLength, b, bLength);
-    block[total] = '\0';
-    return block;
-}
-
-int32_t Sign(int value)
-{
-    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+    return unit_text::Length(text, "text too long for a String");
 }
 
 int32_t CompareViews(std::string_view a, std::string_view b)
 {
-    const size_t common = std::min(a.size(), b.size());
-    const int byBytes = common ? std::memcmp(a.data(), b.data(), common) : 0;
-    if (byBytes != 0)
-        return Sign(byBytes);
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return unit_text::Compare(a, b);
 }
 
 unsigned char FoldCase(unsigned char c)
@@ -74,7 +43,7 @@ int32_t CompareViewsNoCase(std::string_view a, std::string_view b)
 
 std::string_view TextView(const char* text)
 {
-    return text ? std::string_view(text) : std::string_view();
+    return unit_text::View(text);
 }
 
 }  // namespace
@@ -133,14 +102,20 @@ void String::Adopt(char* block, int32_t length)
     length_ = length;
 }
 
+void String::AdoptJoined(const char* a, int32_t aLength, const char* b, int32_t bLength)
+{
+    int32_t length = 0;
+    // Built before the old block goes: a or b may lie in it.
+    char* block = unit_text::NewJoinedBlock(a, aLength, b, bLength, &length, "String too long");
+    Adopt(block, length);
+}
+
 String String::FromBytes(const char* bytes, int32_t count)
 {
     String result;
     if (bytes && count > 0)
     {
-        int32_t length = 0;
-        char* block = NewJoinedBlock(bytes, count, nullptr, 0, &length);
-        result.Adopt(block, length);
+        result.AdoptJoined(bytes, count, nullptr, 0);
     }
     return result;
 }
@@ -187,16 +162,12 @@ void String::Assign(const String& other)
 {
     if (this == &other)
         return;
-    int32_t length = 0;
-    char* block = NewJoinedBlock(other.data_, other.length_, nullptr, 0, &length);
-    Adopt(block, length);
+    AdoptJoined(other.data_, other.length_, nullptr, 0);
 }
 
 void String::AssignText(const char* text)
 {
-    int32_t length = 0;
-    char* block = NewJoinedBlock(text, TextLength(text), nullptr, 0, &length);
-    Adopt(block, length);
+    AdoptJoined(text, TextLength(text), nullptr, 0);
 }
 
 void String::Append(const String& other)
@@ -208,24 +179,17 @@ void String::Append(const String& other)
 
 void String::SetConcat(const String& a, const String& b)
 {
-    int32_t length = 0;
-    // Built before the old block goes: a or b may be this string.
-    char* block = NewJoinedBlock(a.data_, a.length_, b.data_, b.length_, &length);
-    Adopt(block, length);
+    AdoptJoined(a.data_, a.length_, b.data_, b.length_);
 }
 
 void String::SetConcatText(const String& a, const char* text)
 {
-    int32_t length = 0;
-    char* block = NewJoinedBlock(a.data_, a.length_, text, TextLength(text), &length);
-    Adopt(block, length);
+    AdoptJoined(a.data_, a.length_, text, TextLength(text));
 }
 
 void String::SetConcatTextString(const char* text, const String& b)
 {
-    int32_t length = 0;
-    char* block = NewJoinedBlock(text, TextLength(text), b.data_, b.length_, &length);
-    Adopt(block, length);
+    AdoptJoined(text, TextLength(text), b.data_, b.length_);
 }
 
 void String::Lend(const char* bytes, int32_t length)
@@ -251,14 +215,8 @@ std::string_view String::View() const
 
 String String::Substring(int32_t first, int32_t last) const
 {
-    if (length_ == 0)
+    if (!unit_text::ClampRange(length_, &first, &last))
         return String();
-    if (last == -1)
-        last = length_ - 1;
-    if (first > length_ - 1 || last < first)
-        return String();
-    last = std::min(last, length_ - 1);
-    first = std::max(first, 0);
     return FromBytes(data_ + first, last - first + 1);
 }
 
@@ -340,23 +298,17 @@ int32_t String::CompareNoCase(const String& a, const String& b)
 
 String ConcatStrings(const String& a, const String& b)
 {
-    String result;
-    result.SetConcat(a, b);
-    return result;
+    return unit_text::Concat(&String::SetConcat, a, b);
 }
 
 String ConcatStringText(const String& a, const char* text)
 {
-    String result;
-    result.SetConcatText(a, text);
-    return result;
+    return unit_text::Concat(&String::SetConcatText, a, text);
 }
 
 String ConcatTextString(const char* text, const String& b)
 {
-    String result;
-    result.SetConcatTextString(text, b);
-    return result;
+    return unit_text::Concat(&String::SetConcatTextString, text, b);
 }
 
 bool TextEqualsString(const char* text, const String& s)

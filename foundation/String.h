@@ -117,6 +117,8 @@ private:
     void Release();
     // Takes an owned block of length + 1 bytes (NUL included); null for length 0.
     void Adopt(char* block, int32_t length);
+    // Adopts a new block holding a then b (either may be this string's own units).
+    void AdoptJoined(const char* a, int32_t aLength, const char* b, int32_t bLength);
 
     char* data_ = nullptr;
     int32_t length_ = 0;

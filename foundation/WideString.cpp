@@ -9,6 +9,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/String.h"
+#include "foundation/UnitText.h"
 
 namespace
 {
@@ -17,45 +18,17 @@ constexpr char16_t ReplacementCharacter = 0xFFFD;
 
 int32_t WideTextLength(const char16_t* text)
 {
-    if (!text)
-        return 0;
-    const size_t length = std::char_traits<char16_t>::length(text);
-    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
-        throw std::length_error("text too long for a WideString");
-    return static_cast<int32_t>(length);
-}
-
-// A new block holding a then b and a zero unit; null when both are empty.
-char16_t* NewJoinedBlock(const char16_t* a, int32_t aLength, const char16_t* b, int32_t bLength,
-                         int32_t* length)
-{
-    const int64_t total = static_cast<int64_t>(aLength) + bLength;
-    if (total > std::numeric_limits<int32_t>::max() - 1)
-        throw std::length_error("WideString too long");
-    *length = static_cast<int32_t>(total);
-    if (total == 0)
-        return nullptr;
-    char16_t* block = new char16_t[total + 1];
-    if (aLength > 0)
-        std::memcpy(block, a, aLength * sizeof(char16_t));
-    if (bLength > 0)
-        std::memcpy(block + aLength, b, bLength * sizeof(char16_t));
-    block[total] = 0;
-    return block;
+    return unit_text::Length(text, "text too long for a WideString");
 }
 
 std::u16string_view WideTextView(const char16_t* text)
 {
-    return text ? std::u16string_view(text) : std::u16string_view();
+    return unit_text::View(text);
 }
 
 int32_t CompareWideViews(std::u16string_view a, std::u16string_view b)
 {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return unit_text::Compare(a, b);
 }
 
 }  // namespace
@@ -64,9 +37,7 @@ int32_t CompareWideViews(std::u16string_view a, std::u16string_view b)
 
 WideString::WideString(const char16_t* text)
 {
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(text, WideTextLength(text), nullptr, 0, &length);
-    Adopt(block, length);
+    AdoptJoined(text, WideTextLength(text), nullptr, 0);
 }
 
 WideString::WideString(const WideString& other)
@@ -109,12 +80,18 @@ void WideString::Adopt(char16_t* block, int32_t length)
     length_ = length;
 }
 
+void WideString::AdoptJoined(const char16_t* a, int32_t aLength, const char16_t* b, int32_t bLength)
+{
+    int32_t length = 0;
+    // Built before the old block goes: a or b may lie in it.
+    char16_t* block = unit_text::NewJoinedBlock(a, aLength, b, bLength, &length, "WideString too long");
+    Adopt(block, length);
+}
+
 WideString WideString::FromChar(char16_t unit)
 {
     WideString result;
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(&unit, 1, nullptr, 0, &length);
-    result.Adopt(block, length);
+    result.AdoptJoined(&unit, 1, nullptr, 0);
     return result;
 }
 
@@ -144,9 +121,7 @@ void WideString::Assign(const WideString& other)
 {
     if (this == &other)
         return;
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(other.data_, other.length_, nullptr, 0, &length);
-    Adopt(block, length);
+    AdoptJoined(other.data_, other.length_, nullptr, 0);
 }
 
 void WideString::AssignNarrowText(const char* text)
@@ -251,24 +226,17 @@ void WideString::Append(const WideString& other)
 
 void WideString::SetConcat(const WideString& a, const WideString& b)
 {
-    int32_t length = 0;
-    // Built before the old block goes: a or b may be this string.
-    char16_t* block = NewJoinedBlock(a.data_, a.length_, b.data_, b.length_, &length);
-    Adopt(block, length);
+    AdoptJoined(a.data_, a.length_, b.data_, b.length_);
 }
 
 void WideString::SetConcatText(const WideString& a, const char16_t* text)
 {
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(a.data_, a.length_, text, WideTextLength(text), &length);
-    Adopt(block, length);
+    AdoptJoined(a.data_, a.length_, text, WideTextLength(text));
 }
 
 void WideString::SetConcatTextString(const char16_t* text, const WideString& b)
 {
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(text, WideTextLength(text), b.data_, b.length_, &length);
-    Adopt(block, length);
+    AdoptJoined(text, WideTextLength(text), b.data_, b.length_);
 }
 
 std::u16string_view WideString::View() const
@@ -281,18 +249,10 @@ std::u16string_view WideString::View() const
 
 WideString WideString::Substring(int32_t first, int32_t last) const
 {
-    if (length_ == 0)
+    if (!unit_text::ClampRange(length_, &first, &last))
         return WideString();
-    if (last == -1)
-        last = length_ - 1;
-    if (first > length_ - 1 || last < first)
-        return WideString();
-    last = std::min(last, length_ - 1);
-    first = std::max(first, 0);
     WideString result;
-    int32_t length = 0;
-    char16_t* block = NewJoinedBlock(data_ + first, last - first + 1, nullptr, 0, &length);
-    result.Adopt(block, length);
+    result.AdoptJoined(data_ + first, last - first + 1, nullptr, 0);
     return result;
 }
 
@@ -338,23 +298,17 @@ String String::FromWideString(const WideString& wide)
 
 WideString ConcatWideStrings(const WideString& a, const WideString& b)
 {
-    WideString result;
-    result.SetConcat(a, b);
-    return result;
+    return unit_text::Concat(&WideString::SetConcat, a, b);
 }
 
 WideString ConcatWideStringText(const WideString& a, const char16_t* text)
 {
-    WideString result;
-    result.SetConcatText(a, text);
-    return result;
+    return unit_text::Concat(&WideString::SetConcatText, a, text);
 }
 
 WideString ConcatWideTextString(const char16_t* text, const WideString& b)
 {
-    WideString result;
-    result.SetConcatTextString(text, b);
-    return result;
+    return unit_text::Concat(&WideString::SetConcatTextString, text, b);
 }
 
 bool IsBlankChar(char16_t unit)

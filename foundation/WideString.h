@@ -95,6 +95,8 @@ public:
 private:
     void Release();
     void Adopt(char16_t* block, int32_t length);
+    // Adopts a new block holding a then b (either may be this string's own units).
+    void AdoptJoined(const char16_t* a, int32_t aLength, const char16_t* b, int32_t bLength);
 
     char16_t* data_ = nullptr;
     int32_t length_ = 0;

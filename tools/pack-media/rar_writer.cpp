@@ -39,16 +39,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t value)
 
 uint32_t Crc32(const uint8_t* data, size_t size)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes a 32-bit length; feed large blocks in pieces.
-    while (size > 0)
-    {
-        const uInt chunk = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<uint32_t>(crc);
+    // crc32_z takes the whole size_t length.
+    return static_cast<uint32_t>(crc32_z(0L, data, size));
 }
 
 // Fills in HEAD_CRC of the header that starts at `start` and runs to the end of `out`.
