@@ -4,7 +4,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9/device_state.h"
-#include "platform/d3d9/direct3d_object.h"
+#include "platform/win32/com_object.h"
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/gl_pipeline.h"
 #include "platform/d3d9/vertex_layout.h"
@@ -66,7 +66,7 @@ struct FixedFunctionProgram
     GLint textureFactor, stageConstant, fogColor, fogParams, alphaRef;
 };
 
-class Device final : public Direct3DObject<IDirect3DDevice9>
+class Device final : public win32::ComObject<IDirect3DDevice9>
 {
 public:
     static HRESULT Create(Direct3D* direct3d, UINT adapter, HWND windowHandle, SDL_Window* window,

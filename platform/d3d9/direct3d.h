@@ -3,7 +3,7 @@
 // with what CreateDevice can build on the OpenGL implementation found.
 
 #include "d3d9.h"
-#include "platform/d3d9/direct3d_object.h"
+#include "platform/win32/com_object.h"
 #include "platform/d3d9/gl_context.h"
 
 #include <vector>
@@ -18,7 +18,7 @@ struct Adapter
     std::vector<D3DDISPLAYMODE> modes;  // every format, desktop mode included
 };
 
-class Direct3D final : public Direct3DObject<IDirect3D9>
+class Direct3D final : public win32::ComObject<IDirect3D9>
 {
 public:
     // Null when no OpenGL 3.3 core context can be made.

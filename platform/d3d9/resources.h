@@ -6,7 +6,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9/device.h"
-#include "platform/d3d9/direct3d_object.h"
+#include "platform/win32/com_object.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/query_model.h"
 #include "platform/d3d9/vertex_layout.h"
@@ -43,7 +43,7 @@ protected:
 
 // COM reference counting for one interface of the device's family.
 template <class Interface>
-class Counted : public Direct3DObject<Interface>, public DeviceChild
+class Counted : public win32::ComObject<Interface>, public DeviceChild
 {
 public:
     using DeviceChild::DeviceChild;

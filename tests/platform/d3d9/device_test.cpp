@@ -368,6 +368,30 @@ TEST_F(DeviceTest, SetTextureHoldsAReference)
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);  // last reference gone
 }
 
+// Every object answers IUnknown with itself and a new reference, and refuses
+// interfaces it does not have.
+TEST_F(DeviceTest, ObjectsAnswerIUnknownOnly)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const GUID unknownInterface = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    for (IUnknown* object :
+         {static_cast<IUnknown*>(d3d), static_cast<IUnknown*>(device), static_cast<IUnknown*>(texture)})
+    {
+        object->AddRef();
+        const ULONG references = object->Release();
+        void* answer = nullptr;
+        ASSERT_EQ(object->QueryInterface(IID_IUnknown, &answer), S_OK);
+        EXPECT_EQ(answer, object);
+        EXPECT_EQ(object->Release(), references);  // the answer came with a reference of its own
+        answer = object;
+        EXPECT_EQ(object->QueryInterface(unknownInterface, &answer), E_NOINTERFACE);
+        EXPECT_EQ(answer, nullptr);
+        EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 TEST_F(DeviceTest, LossThenResetRestoresDefaultsAndKeepsManagedResources)
 {
     IDirect3DVertexBuffer9* managed = nullptr;
