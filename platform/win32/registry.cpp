@@ -320,6 +320,18 @@ OpenKey* FindOpenKey(HKEY key)
     return openKeys.contains(open) ? open : nullptr;
 }
 
+// The open key behind `key` when it was opened with `right`; otherwise the
+// error to answer: an unknown handle, or a key opened without that right.
+LONG FindOpenKeyWith(HKEY key, REGSAM right, OpenKey*& open)
+{
+    open = FindOpenKey(key);
+    if (open == nullptr)
+    {
+        return ERROR_INVALID_HANDLE;
+    }
+    return (open->access & right) == 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
 // The path of `subKey` under `key` (HKEY_CURRENT_USER or a key of ours).
 std::optional<std::string> FullPath(HKEY key, LPCSTR subKey)
 {
@@ -404,14 +416,10 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result)
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     std::lock_guard lock(registryMutex);
-    OpenKey* open = FindOpenKey(key);
-    if (open == nullptr)
+    OpenKey* open = nullptr;
+    if (const LONG error = FindOpenKeyWith(key, KEY_QUERY_VALUE, open); error != ERROR_SUCCESS)
     {
-        return ERROR_INVALID_HANDLE;
-    }
-    if ((open->access & KEY_QUERY_VALUE) == 0)
-    {
-        return ERROR_ACCESS_DENIED;
+        return error;
     }
     if (data != nullptr && size == nullptr)
     {
@@ -454,14 +462,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
     std::lock_guard lock(registryMutex);
-    OpenKey* open = FindOpenKey(key);
-    if (open == nullptr)
+    OpenKey* open = nullptr;
+    if (const LONG error = FindOpenKeyWith(key, KEY_SET_VALUE, open); error != ERROR_SUCCESS)
     {
-        return ERROR_INVALID_HANDLE;
-    }
-    if ((open->access & KEY_SET_VALUE) == 0)
-    {
-        return ERROR_ACCESS_DENIED;
+        return error;
     }
     if (data == nullptr && size != 0)
     {
@@ -487,14 +491,10 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     std::lock_guard lock(registryMutex);
-    OpenKey* open = FindOpenKey(key);
-    if (open == nullptr)
+    OpenKey* open = nullptr;
+    if (const LONG error = FindOpenKeyWith(key, KEY_SET_VALUE, open); error != ERROR_SUCCESS)
     {
-        return ERROR_INVALID_HANDLE;
-    }
-    if ((open->access & KEY_SET_VALUE) == 0)
-    {
-        return ERROR_ACCESS_DENIED;
+        return error;
     }
     const std::string file = RegistryFile();
     Hive hive;
