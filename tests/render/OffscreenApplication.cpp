@@ -1,9 +1,6 @@
 #include "OffscreenApplication.h"
 
-#include <fstream>
-
 #include "d3d9_testing.h"
-#include "image_fixtures.h"
 #include "platform/d3d9/in_process_library.h"
 
 namespace
@@ -93,7 +90,12 @@ void OffscreenApplication::DrawTexture(IDirect3DBaseTexture9* texture, const Mat
     device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex));
     device->EndScene();
     device->SetTexture(0, nullptr);
-    pixels_ = varnholm::testing::ReadBackBuffer(device, pictureWidth_, pictureHeight_);
+    ReadBack();
+}
+
+void OffscreenApplication::ReadBack()
+{
+    pixels_ = varnholm::testing::ReadBackBuffer(CurrentDevice, pictureWidth_, pictureHeight_);
 }
 
 Rgba OffscreenApplication::PixelAt(int x, int y) const
@@ -102,15 +104,4 @@ Rgba OffscreenApplication::PixelAt(int x, int y) const
     if (i + 3 >= pixels_.size())
         return {-1, -1, -1, -1};
     return {pixels_[i + 2], pixels_[i + 1], pixels_[i], pixels_[i + 3]};
-}
-
-bool OffscreenApplication::SavePicture(const std::string& path) const
-{
-    std::vector<uint32_t> argb;
-    for (size_t i = 0; i + 3 < pixels_.size(); i += 4)
-        argb.push_back(0xFF000000u | pixels_[i + 2] << 16 | pixels_[i + 1] << 8 | pixels_[i]);
-    const std::vector<uint8_t> png = varnholm::d3dx9::fixtures::MakePng(pictureWidth_, pictureHeight_, argb, false);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
 }

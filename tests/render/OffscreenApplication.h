@@ -4,7 +4,6 @@
 // can be played through, and what a frame drew can be read back.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "d3d9.h"
@@ -42,10 +41,12 @@ public:
     // coordinates 0..1 from the top left mapped through transform (none when
     // identity), sampled with point filtering and clamped; keeps the picture.
     void DrawTexture(IDirect3DBaseTexture9* texture, const Matrix& transform = Matrix::Identity);
-    // A pixel of the last picture drawn.
+    // Reads the back buffer as it stands now.
+    void ReadBack();
+    // A pixel of the last picture drawn or read back, top row 0; all -1 outside it.
     Rgba PixelAt(int x, int y) const;
-    // Writes the last picture as a PNG file (for looking at it while a test is written).
-    bool SavePicture(const std::string& path) const;
+    // The last picture drawn or read back: B, G, R, A bytes, top row first.
+    const std::vector<std::uint8_t>& Picture() const { return pixels_; }
 
 private:
     HWND window_ = nullptr;

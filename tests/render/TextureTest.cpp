@@ -92,6 +92,19 @@ uint32_t TextureTest::Texel(Texture* texture, UINT x, UINT y, UINT level)
     return value;
 }
 
+bool TextureTest::SavePicture(const std::string& path) const
+{
+    const std::vector<uint8_t>& bgra = app.Picture();
+    std::vector<uint32_t> argb;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+        argb.push_back(0xFF000000u | uint32_t{bgra[i + 2]} << 16 | uint32_t{bgra[i + 1]} << 8 | bgra[i]);
+    const std::vector<uint8_t> png = varnholm::d3dx9::fixtures::MakePng(OffscreenApplication::Width,
+                                                                        OffscreenApplication::Height, argb, false);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
 void TextureTest::SetTime(uint32_t milliseconds)
 {
     fakeTime = milliseconds;

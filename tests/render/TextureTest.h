@@ -38,6 +38,9 @@ protected:
     // A texel of level 0 of the texture's own or shared 2D texture, as ARGB (0 when it cannot be read).
     static uint32_t Texel(Texture* texture, UINT x, UINT y, UINT level = 0);
 
+    // Writes the last picture drawn as a PNG file, to look at while a test is written.
+    bool SavePicture(const std::string& path) const;
+
     // The fake clock's time in milliseconds.
     static void SetTime(uint32_t milliseconds);
 
