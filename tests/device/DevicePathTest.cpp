@@ -10,8 +10,10 @@
 
 #include "d3d9.h"
 #include "d3d9_testing.h"
+#include "device/Application.h"
 #include "device/InputDevice.h"
-#include "device/SaverWindowTest.h"
+#include "device/InjectedInput.h"
+#include "device/OffscreenDeviceTest.h"
 #include "platform/win32/module_registry.h"
 #include "platform/win32/window_access.h"
 #include "windows.h"
@@ -78,7 +80,7 @@ public:
     int invalidates = 0;
 };
 
-class DevicePathTest : public SaverWindowTest
+class DevicePathTest : public OffscreenDeviceTest
 {
 protected:
     // Clears to a colour, presents, and returns the centre pixel as B, G, R.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "device/InputDevice.h"
-#include "device/SaverWindowTest.h"
+#include "device/InjectedInput.h"
+#include "device/OffscreenDeviceTest.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/WindowManager.h"
 #include "platform/win32/window_access.h"
@@ -25,7 +26,7 @@ public:
     std::vector<InputEvent> events;
 };
 
-class GuiInputTest : public SaverWindowTest
+class GuiInputTest : public OffscreenDeviceTest
 {
 protected:
     // One frame's input: messages, device state, both devices' batches.
