@@ -1,10 +1,6 @@
 #include "gui/StyleRegistry.h"
 
-StyleRegistry& StyleRegistry::Instance()
-{
-    static StyleRegistry registry;
-    return registry;
-}
+StyleRegistry TheStyleRegistry;
 
 StyleRegistry::~StyleRegistry()
 {

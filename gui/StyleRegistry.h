@@ -9,9 +9,6 @@
 class StyleRegistry
 {
 public:
-    // The process-wide registry.
-    static StyleRegistry& Instance();
-
     StyleRegistry() = default;
     StyleRegistry(const StyleRegistry&) = delete;
     StyleRegistry& operator=(const StyleRegistry&) = delete;
@@ -24,3 +21,6 @@ public:
 private:
     OrderedMap<String, PropertyNode*> styles_{true};
 };
+
+// The program's style table, built before the entry function runs.
+extern StyleRegistry TheStyleRegistry;

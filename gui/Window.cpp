@@ -91,7 +91,7 @@ Window::~Window()
     while (children_.count > 0)
         RemoveChild(children_.first->key);
     KillFocus();
-    WindowManager::Instance().ForgetWindow(this);
+    TheWindowManager.ForgetWindow(this);
 }
 
 bool Window::Cast(int typeId, void*& out)
@@ -309,7 +309,7 @@ void Window::Show()
     {
         if (parent_ == nullptr)
         {
-            WindowManager::Instance().Add(this);
+            TheWindowManager.Add(this);
         }
         else
         {
@@ -387,7 +387,7 @@ bool Window::SetFocus()
     focused_ = true;
     if (parent_ == nullptr)
     {
-        WindowManager::Instance().SetFocusedWindow(this);
+        TheWindowManager.SetFocusedWindow(this);
     }
     else if (parent_->focusedChild_ != this)
     {
@@ -410,7 +410,7 @@ void Window::KillFocus()
     {
         // Only the focused window gives the focus up: another top-level window
         // that took it since keeps it.
-        WindowManager& manager = WindowManager::Instance();
+        WindowManager& manager = TheWindowManager;
         if (manager.GetFocusedWindow() == this)
             manager.SetFocusedWindow(nullptr);
     }
@@ -449,7 +449,7 @@ void Window::ScheduleUpdate(bool arm, bool recursive)
 
 void Window::ArmTimer()
 {
-    updateTimer_ = WindowManager::Instance().Timers().AddTimer(
+    updateTimer_ = TheWindowManager.Timers().AddTimer(
         std::make_unique<MethodCallback<Window>>(this, &Window::RunUpdateTimer), 0, false, -1);
 }
 
@@ -600,7 +600,7 @@ void Window::LoadChild(Window& child, PropsNode& definition)
 
 void Window::LoadStyles(PropsNode& styles)
 {
-    ForEachEntry(styles, [this](auto* entry) { AddStyle(StyleRegistry::Instance().FindOrCreate(entry->value->value)); });
+    ForEachEntry(styles, [this](auto* entry) { AddStyle(TheStyleRegistry.FindOrCreate(entry->value->value)); });
 }
 
 void Window::ResolvePendingAnchors(Window& child)

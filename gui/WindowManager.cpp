@@ -2,11 +2,7 @@
 
 #include "gui/Window.h"
 
-WindowManager& WindowManager::Instance()
-{
-    static WindowManager manager;
-    return manager;
-}
+WindowManager TheWindowManager;
 
 WindowManager::WindowManager() : DepthRange(kFirstPosition, kLastPosition) {}
 

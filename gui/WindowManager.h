@@ -23,9 +23,6 @@ public:
     static constexpr std::int32_t kFirstPosition = 1;
     static constexpr std::int32_t kLastPosition = 10000;
 
-    // The process-wide manager.
-    static WindowManager& Instance();
-
     WindowManager();
     // Drops the queue and detaches every timer still in the set.
     ~WindowManager() override;
@@ -78,3 +75,6 @@ private:
     float far_ = 1000.0f;
     List<QueuedEvent> queue_;
 };
+
+// The program's window manager, built before the entry function runs.
+extern WindowManager TheWindowManager;

@@ -46,7 +46,7 @@ TEST_F(GuiInputTest, AKeyReachesTheFocusedWindowAndAClickTheWindowUnderIt)
 {
     ASSERT_NO_FATAL_FAILURE(SetSaverMode());
     input.AddListener(&raw);
-    input.AddListener(&WindowManager::Instance());
+    input.AddListener(&TheWindowManager);
     ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
     RunInput();
 
@@ -56,7 +56,7 @@ TEST_F(GuiInputTest, AKeyReachesTheFocusedWindowAndAClickTheWindowUnderIt)
     ShowAt(left, 0, 0, 300, 4000);
     ShowAt(right, 301, 0, 4000, 4000);
     right.SetFocus();
-    WindowManager::Instance().FlushEvents();
+    TheWindowManager.FlushEvents();
     log.clear();
     raw.events.clear();
 

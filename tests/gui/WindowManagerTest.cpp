@@ -13,7 +13,7 @@ namespace
 
 WindowManager& Manager()
 {
-    return WindowManager::Instance();
+    return TheWindowManager;
 }
 
 InputEvent Input(int kind, Point position, Point previous = Point(), int value = 0)

@@ -15,7 +15,7 @@ namespace
 
 WindowManager& Manager()
 {
-    return WindowManager::Instance();
+    return TheWindowManager;
 }
 
 void ExpectRect(const Rect& r, Rect expected)
@@ -202,8 +202,8 @@ TEST(WindowTest, LoaderConfiguresChildrenAndResolvesPendingAnchors)
     EXPECT_EQ(definition.FindChild(String("Styles")), nullptr);
     EXPECT_NE(parent.Properties().FindChild(String("extra")), nullptr);
     EXPECT_EQ(parent.Styles().count, 2);
-    EXPECT_TRUE(parent.Styles().Contains(StyleRegistry::Instance().FindOrCreate(String("Big"))));
-    EXPECT_EQ(StyleRegistry::Instance().FindOrCreate(String("Red")), StyleRegistry::Instance().Find(String("Red")));
+    EXPECT_TRUE(parent.Styles().Contains(TheStyleRegistry.FindOrCreate(String("Big"))));
+    EXPECT_EQ(TheStyleRegistry.FindOrCreate(String("Red")), TheStyleRegistry.Find(String("Red")));
 
     // A later load that configures "Late" resolves the waiting anchor.
     parent.AddChild(&late, false);
