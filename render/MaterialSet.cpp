@@ -1,0 +1,3 @@
+#include "render/MaterialSet.h"
+
+void MaterialSet::Assign(const MaterialSet&) {}
