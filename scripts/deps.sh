@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgtk-3-dev libarchive-dev zlib1g-dev libvorbis-dev
-  libpng-dev libjpeg-dev libstb-dev
+  libpng-dev libjpeg-dev libstb-dev libfreetype-dev fonts-dejavu-core
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth libarchive-tools ccache libxtst-dev
 )

@@ -1,0 +1,3 @@
+#include "render/EngineOptions.h"
+
+EngineOptions TheEngineOptions;
