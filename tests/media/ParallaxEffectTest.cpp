@@ -3,16 +3,15 @@
 
 #include "platform/d3dx9/effect_fixture.h"
 
-#include <cstring>
+#include <bit>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "EffectPermutations.h"
+#include "EffectSets.h"
 
-using varnholm::effects::LightPermutations;
-using varnholm::effects::MacroSet;
+using varnholm::effects::ParallaxEffectSets;
 
 namespace
 {
@@ -45,13 +44,6 @@ enum Combination
     DirAndTwoPoints = 7,
 };
 
-DWORD FloatBits(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 class ParallaxEffectTest : public EffectTest
 {
 protected:
@@ -81,9 +73,9 @@ protected:
     ID3DXEffect* Effect(Combination combination)
     {
         std::vector<std::pair<std::string, std::string>> macros;
-        const MacroSet set = LightPermutations({{"DIR", 0, 3}, {"POINT", 0, 3}}, 3, 11)[combination];
-        for (const auto& macro : set)
-            macros.push_back({macro.name, macro.definition});
+        const auto sets = ParallaxEffectSets("Parallax_T.fx");
+        for (const MacroDefinition& macro : sets[combination].macros)
+            macros.push_back({macro.name.Text(), macro.definition.Text()});
         std::string errors;
         ID3DXEffect* effect = Keep(Create(source, macros, pool, &errors));
         EXPECT_NE(effect, nullptr) << errors;
@@ -335,8 +327,8 @@ TEST_F(ParallaxEffectTest, RangeFogUsesTheDistanceToTheEye)
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
     device->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
-    device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
-    device->SetRenderState(D3DRS_FOGEND, FloatBits(10.0f));
+    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(10.0f));
 
     ASSERT_EQ(effect->SetBool(effect->GetParameterByName(nullptr, "RangeFogEnable"), TRUE), D3D_OK);
     Draw(effect);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "ParallelFor.h"
 #include "ogg_decoder.h"
 
 using namespace varnholm::music;
@@ -30,10 +32,7 @@ Melody = array("1 A5 0.6", "3.5 F#5 0.4", "7 D6 0.5");
 
 Score SmallScore()
 {
-    Score score;
-    std::string error;
-    EXPECT_TRUE(ParseScore(kSmallScore, score, error)) << error;
-    return score;
+    return ParseScore(kSmallScore);
 }
 
 TEST(MakeMusicTest, NoteNamesGiveMidiNumbers)
@@ -92,10 +91,15 @@ TEST(MakeMusicTest, MalformedScoresAreRejectedWithTheReason)
     };
     for (const auto& [text, reason] : cases)
     {
-        Score score;
-        std::string error;
-        EXPECT_FALSE(ParseScore(text, score, error)) << text;
-        EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
+        try
+        {
+            ParseScore(text);
+            ADD_FAILURE() << "accepted: " << text;
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << text << " -> " << error.what();
+        }
     }
 }
 
@@ -139,14 +143,22 @@ TEST(MakeMusicTest, TheLoopIsScaledToThePeakAndRendersTheSameEveryTime)
     EXPECT_LE(std::abs(loop.left.front() - loop.left.back()), largestStep);
 }
 
+TEST(MakeMusicTest, TheNumberOfThreadsDoesNotChangeASample)
+{
+    const LoopRenderer renderer(SmallScore(), kRate);
+    varnholm::media::SetWorkerThreads(1);
+    const StereoBuffer one = renderer.RenderPeriods(2);
+    varnholm::media::SetWorkerThreads(5);
+    const StereoBuffer five = renderer.RenderPeriods(2);
+    varnholm::media::SetWorkerThreads(0);
+    EXPECT_TRUE(one.left == five.left && one.right == five.right);
+}
+
 TEST(MakeMusicTest, EncodingIsReproducibleAndDecodesToTheSameLength)
 {
     const StereoBuffer loop = LoopRenderer(SmallScore(), kRate).RenderLoop();
-    std::vector<uint8_t> first, second;
-    std::string error;
-    ASSERT_TRUE(EncodeOggVorbis(loop, kRate, 0.4f, kStreamSerial, first, error)) << error;
-    ASSERT_TRUE(EncodeOggVorbis(loop, kRate, 0.4f, kStreamSerial, second, error)) << error;
-    EXPECT_EQ(first, second);
+    const std::vector<uint8_t> first = EncodeOggVorbis(loop, kRate, 0.4f, kStreamSerial);
+    EXPECT_EQ(first, EncodeOggVorbis(loop, kRate, 0.4f, kStreamSerial));
 
     // The first page carries the fixed serial (bytes 14 to 17, little-endian).
     ASSERT_GT(first.size(), 18u);
@@ -159,10 +171,7 @@ TEST(MakeMusicTest, EncodingIsReproducibleAndDecodesToTheSameLength)
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->size(), 2 * loop.Frames());
 
-    std::vector<uint8_t> refused;
-    EXPECT_FALSE(EncodeOggVorbis(loop, kRate, 5.0f, kStreamSerial, refused, error));
-    EXPECT_TRUE(refused.empty());
-    EXPECT_NE(error.find("quality"), std::string::npos);
+    EXPECT_THROW(EncodeOggVorbis(loop, kRate, 5.0f, kStreamSerial), std::runtime_error);
 }
 
 }  // namespace

@@ -31,12 +31,12 @@ std::string BufferText(ID3DXBuffer* buffer)
 
 }  // namespace
 
-bool CompileEffect(const std::string& source, const std::string& sourceName, const MacroSet& macros,
+bool CompileEffect(const std::string& source, const std::string& sourceName, const Array<MacroDefinition>& macros,
                    std::vector<uint8_t>& compiled, std::string& error)
 {
     std::vector<D3DXMACRO> defines;
-    for (const Macro& macro : macros)
-        defines.push_back({macro.name.c_str(), macro.definition.c_str()});
+    for (const MacroDefinition& macro : macros)
+        defines.push_back({macro.name.Text(), macro.definition.Text()});
     defines.push_back({nullptr, nullptr});
 
     Released<ID3DXEffectCompiler> compiler;

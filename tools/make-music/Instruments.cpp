@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace varnholm::music
 {
@@ -15,22 +17,6 @@ constexpr size_t kTableSize = 2048;
 constexpr double kHighestPartial = 8000.0;  // Hz: nothing above it, so nothing folds back
 constexpr int kControlBlock = 32;           // frames between updates of slow parameters
 constexpr double kFullBassHertz = 110.0;    // pad notes below this sound softer
-
-// The frames [first, last) of a sound of `length` frames starting at `start` that fall in a
-// buffer of `frames` frames, as offsets from the sound's start.
-struct Span
-{
-    long first = 0;
-    long last = 0;
-};
-
-Span Overlap(long start, long length, size_t frames)
-{
-    Span span;
-    span.first = std::max(0L, -start);
-    span.last = std::min(length, static_cast<long>(frames) - start);
-    return span;
-}
 
 // sin² rise over `frames` frames: 0 at the start, 1 from the end on.
 double Rise(long frame, long frames)
@@ -107,12 +93,20 @@ long PadRenderer::ReleaseFrames() const
     return std::lround(settings_.release * sampleRate_);
 }
 
-const std::vector<float>& PadRenderer::Table(int note)
+const std::vector<float>& PadRenderer::Table(int note) const
+{
+    const auto found = tables_.find(note);
+    if (found == tables_.end())
+        throw std::logic_error("pad note " + std::to_string(note) + " played before it was prepared");
+    return found->second;
+}
+
+void PadRenderer::Prepare(int note)
 {
     auto [entry, added] = tables_.try_emplace(note);
     std::vector<float>& table = entry->second;
     if (!added)
-        return table;
+        return;
     // A sawtooth's harmonics, already rolled off at the top of the cutoff's breathing range
     // (the moving filter shapes the rest) and cut below the point where they would fold back.
     const double frequency = NoteFrequency(note);
@@ -136,16 +130,13 @@ const std::vector<float>& PadRenderer::Table(int note)
     for (size_t i = 0; i < kTableSize; ++i)
         table[i] = static_cast<float>(wave[i] * scale);
     table[kTableSize] = table[0];  // so reading between the last entry and the first needs no wrap
-    return table;
 }
 
-void PadRenderer::AddNote(StereoBuffer& out, long start, long holdFrames, int note, int voice)
+void PadRenderer::Render(StereoBuffer& out, long holdFrames, int note, int voice) const
 {
     const long attack = std::max(1L, std::lround(settings_.attack * sampleRate_));
     const long release = std::max(1L, ReleaseFrames());
-    const Span span = Overlap(start, holdFrames + release, out.Frames());
-    if (span.first >= span.last)
-        return;
+    const long frames = static_cast<long>(out.Frames());
     const std::vector<float>& table = Table(note);
     const double frequency = NoteFrequency(note);
 
@@ -165,9 +156,7 @@ void PadRenderer::AddNote(StereoBuffer& out, long start, long holdFrames, int no
     };
     LowPass filters[2];
 
-    // Run the oscillators from the note's start so that the samples in the buffer do not
-    // depend on where the buffer begins.
-    for (long n = 0; n < span.last; n += kControlBlock)
+    for (long n = 0; n < frames; n += kControlBlock)
     {
         const double seconds = static_cast<double>(n) / sampleRate_;
         for (int o = 0; o < kOscillators; ++o)
@@ -182,7 +171,7 @@ void PadRenderer::AddNote(StereoBuffer& out, long start, long holdFrames, int no
         // The envelope moves slowly: exact at block boundaries, straight lines between.
         const double gainAtBlock = Envelope(n);
         const double gainStep = (Envelope(n + kControlBlock) - gainAtBlock) / kControlBlock;
-        const long blockEnd = std::min(n + kControlBlock, span.last);
+        const long blockEnd = std::min(n + kControlBlock, frames);
         for (long i = n; i < blockEnd; ++i)
         {
             double value[kOscillators];
@@ -197,12 +186,10 @@ void PadRenderer::AddNote(StereoBuffer& out, long start, long holdFrames, int no
             }
             const double left = filters[0].Process((value[0] + 0.7 * value[1]) / 1.7);
             const double right = filters[1].Process((value[2] + 0.7 * value[1]) / 1.7);
-            if (i < span.first)
-                continue;
             const double gain = gainAtBlock + gainStep * static_cast<double>(i - n);
-            const size_t frame = static_cast<size_t>(start + i);
-            out.left[frame] += static_cast<float>(gain * voicePan[0] * std::numbers::sqrt2 * left);
-            out.right[frame] += static_cast<float>(gain * voicePan[1] * std::numbers::sqrt2 * right);
+            const auto frame = static_cast<size_t>(i);
+            out.left[frame] = static_cast<float>(gain * voicePan[0] * std::numbers::sqrt2 * left);
+            out.right[frame] = static_cast<float>(gain * voicePan[1] * std::numbers::sqrt2 * right);
         }
     }
 }
@@ -216,12 +203,10 @@ long BellRenderer::LengthFrames() const
     return std::lround(settings_.ring * sampleRate_);
 }
 
-void BellRenderer::AddNote(StereoBuffer& out, long start, int note, double velocity)
+void BellRenderer::Render(StereoBuffer& out, int note, double velocity) const
 {
     const long length = LengthFrames();
-    const Span span = Overlap(start, length, out.Frames());
-    if (span.first >= span.last)
-        return;
+    const long frames = static_cast<long>(out.Frames());
 
     // Each partial and its twin turn as unit phasors; their amplitudes fall exponentially.
     struct Voice
@@ -254,7 +239,7 @@ void BellRenderer::AddNote(StereoBuffer& out, long start, int note, double veloc
     const long fadeFrames = std::max(1L, length / 10);
     const std::array<double, 2> pan = Pan((note - 78) / 24.0);
     const double gain = settings_.level * velocity;
-    for (long i = 0; i < span.last; ++i)
+    for (long i = 0; i < frames; ++i)
     {
         double value = 0.0;
         for (Voice& voice : voices)
@@ -275,14 +260,12 @@ void BellRenderer::AddNote(StereoBuffer& out, long start, int note, double veloc
                 voice.im /= length;
             }
         }
-        if (i < span.first)
-            continue;
         const long intoFade = i - (length - fadeFrames);
         const double tail = intoFade <= 0 ? 1.0 : 1.0 - Rise(intoFade, fadeFrames);
         const double level = gain * Rise(i, strike) * tail * value;
-        const size_t frame = static_cast<size_t>(start + i);
-        out.left[frame] += static_cast<float>(level * pan[0] * std::numbers::sqrt2);
-        out.right[frame] += static_cast<float>(level * pan[1] * std::numbers::sqrt2);
+        const auto frame = static_cast<size_t>(i);
+        out.left[frame] = static_cast<float>(level * pan[0] * std::numbers::sqrt2);
+        out.right[frame] = static_cast<float>(level * pan[1] * std::numbers::sqrt2);
     }
 }
 

@@ -21,17 +21,21 @@ class PadRenderer
 public:
     PadRenderer(const PadSettings& settings, int sampleRate);
 
-    // Adds the note to out from frame `start` (may lie before or after the buffer): it holds
-    // for `holdFrames` frames, then releases. `voice` (its place in the chord) spreads the
-    // breathing of the voices apart.
-    void AddNote(StereoBuffer& out, long start, long holdFrames, int note, int voice);
+    // Makes the waveform of a note: needed once for each note before Render plays it (Render
+    // may then run on several threads at once).
+    void Prepare(int note);
+
+    // Writes the note into every frame of out, which starts where the note starts: it holds
+    // for `holdFrames` frames, then releases (out may stop before the release ends). `voice`
+    // (its place in the chord) spreads the breathing of the voices apart.
+    void Render(StereoBuffer& out, long holdFrames, int note, int voice) const;
 
     // Frames the note sounds for after it was released.
     long ReleaseFrames() const;
 
 private:
-    // One period of the note's waveform, already low-passed at the settings' cutoff.
-    const std::vector<float>& Table(int note);
+    // One period of the note's waveform, already low-passed (made by Prepare).
+    const std::vector<float>& Table(int note) const;
 
     PadSettings settings_;
     int sampleRate_;
@@ -46,8 +50,9 @@ class BellRenderer
 public:
     BellRenderer(const BellSettings& settings, int sampleRate);
 
-    // Adds the note to out from frame `start` (may lie before or after the buffer).
-    void AddNote(StereoBuffer& out, long start, int note, double velocity);
+    // Writes the note into every frame of out, which starts where the note starts (out may
+    // stop before the note has rung out).
+    void Render(StereoBuffer& out, int note, double velocity) const;
 
     long LengthFrames() const;
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Instruments.h"
+#include "ParallelFor.h"
 #include "Reverb.h"
 
 namespace varnholm::music
@@ -57,9 +58,20 @@ int LoopRenderer::WarmUpPeriods() const
 
 StereoBuffer LoopRenderer::RenderPeriods(int periods) const
 {
+    // Every sound of the periods, in a fixed order.
+    struct Sound
+    {
+        long start;
+        long length;
+        int note;
+        long hold;         // pad notes
+        int voice;         // pad notes
+        double velocity;   // bells; 0 for pad notes
+    };
     StereoBuffer dry(static_cast<size_t>(periodFrames_ * periods));
     PadRenderer pad(score_.pad, sampleRate_);
-    BellRenderer bell(score_.bell, sampleRate_);
+    const BellRenderer bell(score_.bell, sampleRate_);
+    std::vector<Sound> sounds;
     const std::vector<Chord>& chords = score_.chords;
     for (int period = 0; period < periods; ++period)
     {
@@ -70,19 +82,48 @@ StereoBuffer LoopRenderer::RenderPeriods(int periods) const
             const long start = offset + FrameOfBeat(chords[c].beat);
             const long hold = FrameOfBeat(nextBeat) - FrameOfBeat(chords[c].beat);
             for (size_t voice = 0; voice < chords[c].notes.size(); ++voice)
-                pad.AddNote(dry, start, hold, chords[c].notes[voice], static_cast<int>(voice));
+            {
+                pad.Prepare(chords[c].notes[voice]);
+                sounds.push_back({start, hold + pad.ReleaseFrames(), chords[c].notes[voice], hold,
+                                  static_cast<int>(voice), 0.0});
+            }
         }
         for (const BellNote& note : score_.melody)
-            bell.AddNote(dry, offset + FrameOfBeat(note.beat), note.note, note.velocity);
+            sounds.push_back({offset + FrameOfBeat(note.beat), bell.LengthFrames(), note.note, 0, 0, note.velocity});
     }
 
-    const StereoBuffer wet = Reverb(score_.reverb, sampleRate_).Process(dry);
-    const float mix = static_cast<float>(score_.reverb.mix);
-    for (size_t n = 0; n < dry.Frames(); ++n)
+    // Each sound is rendered on its own, several at a time, and added to the mix in the order
+    // above: the sum is the same whatever the number of threads.
+    // The part buffers are reused from batch to batch: fresh large blocks would cost page
+    // faults and zeroing, and the instruments write every frame anyway.
+    const size_t batch = static_cast<size_t>(media::WorkerThreads());
+    std::vector<StereoBuffer> parts(batch);
+    for (size_t first = 0; first < sounds.size(); first += batch)
     {
-        dry.left[n] += mix * wet.left[n];
-        dry.right[n] += mix * wet.right[n];
+        const size_t count = std::min(batch, sounds.size() - first);
+        media::ParallelFor(count, [&](size_t i) {
+            const Sound& sound = sounds[first + i];
+            const auto frames =
+                static_cast<size_t>(std::clamp(static_cast<long>(dry.Frames()) - sound.start, 0L, sound.length));
+            parts[i].left.resize(frames);
+            parts[i].right.resize(frames);
+            if (sound.velocity > 0.0)
+                bell.Render(parts[i], sound.note, sound.velocity);
+            else
+                pad.Render(parts[i], sound.hold, sound.note, sound.voice);
+        });
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t start = static_cast<size_t>(sounds[first + i].start);
+            for (size_t n = 0; n < parts[i].Frames(); ++n)
+            {
+                dry.left[start + n] += parts[i].left[n];
+                dry.right[start + n] += parts[i].right[n];
+            }
+        }
     }
+
+    Reverb(score_.reverb, sampleRate_).AddTo(dry, static_cast<float>(score_.reverb.mix));
     HighPass(dry.left, sampleRate_);
     HighPass(dry.right, sampleRate_);
     return dry;

@@ -1,6 +1,8 @@
 #include "OggVorbisWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include <vorbis/vorbisenc.h>
 
@@ -107,20 +109,15 @@ private:
 
 }  // namespace
 
-bool EncodeOggVorbis(const StereoBuffer& audio, int sampleRate, float quality, int serial,
-                     std::vector<uint8_t>& out, std::string& error)
+std::vector<uint8_t> EncodeOggVorbis(const StereoBuffer& audio, int sampleRate, float quality, int serial)
 {
-    out.clear();
+    std::vector<uint8_t> out;
     Encoder encoder;
     if (!(quality >= -0.1f && quality <= 1.0f) || !encoder.Start(sampleRate, quality, serial, out))
-    {
-        error = "the Vorbis encoder refuses " + std::to_string(sampleRate) + " Hz at quality " +
-                std::to_string(quality);
-        out.clear();
-        return false;
-    }
+        throw std::runtime_error("the Vorbis encoder refuses " + std::to_string(sampleRate) + " Hz at quality " +
+                                 std::to_string(quality));
     encoder.Write(audio, out);
-    return true;
+    return out;
 }
 
 }  // namespace varnholm::music

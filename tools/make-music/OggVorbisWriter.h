@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "StereoBuffer.h"
@@ -13,9 +12,8 @@ namespace varnholm::music
 inline constexpr int kStreamSerial = 0x56484D31;
 
 // Encodes stereo audio as one complete Ogg Vorbis stream (variable bit rate at `quality`,
-// -0.1..1) with the given stream serial and no comments. False with a message when the
-// encoder refuses the settings; the output then is empty.
-bool EncodeOggVorbis(const StereoBuffer& audio, int sampleRate, float quality, int serial,
-                     std::vector<uint8_t>& out, std::string& error);
+// -0.1..1) with the given stream serial and no comments. Throws std::runtime_error when the
+// encoder refuses the settings.
+std::vector<uint8_t> EncodeOggVorbis(const StereoBuffer& audio, int sampleRate, float quality, int serial);
 
 }  // namespace varnholm::music

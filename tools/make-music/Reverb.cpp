@@ -81,10 +81,9 @@ Reverb::Reverb(const ReverbSettings& settings, int sampleRate) : settings_(setti
 {
 }
 
-StereoBuffer Reverb::Process(const StereoBuffer& input) const
+void Reverb::AddTo(StereoBuffer& signal, float level) const
 {
-    const size_t frames = input.Frames();
-    StereoBuffer wet(frames);
+    const size_t frames = signal.Frames();
 
     Delay predelay[2] = {Delay(static_cast<int>(std::lround(settings_.predelay * sampleRate_))),
                          Delay(static_cast<int>(std::lround(settings_.predelay * sampleRate_)))};
@@ -107,7 +106,7 @@ StereoBuffer Reverb::Process(const StereoBuffer& input) const
 
     for (size_t n = 0; n < frames; ++n)
     {
-        double in[2] = {input.left[n], input.right[n]};
+        double in[2] = {signal.left[n], signal.right[n]};
         for (int c = 0; c < 2; ++c)
         {
             predelay[c].Push(in[c]);
@@ -129,10 +128,9 @@ StereoBuffer Reverb::Process(const StereoBuffer& input) const
         Hadamard(state);
         for (int i = 0; i < kLines; ++i)
             lines[i].Push(state[i] + in[i % 2] * 0.5);
-        wet.left[n] = static_cast<float>(outLeft * 0.5);
-        wet.right[n] = static_cast<float>(outRight * 0.5);
+        signal.left[n] += level * static_cast<float>(outLeft * 0.5);
+        signal.right[n] += level * static_cast<float>(outRight * 0.5);
     }
-    return wet;
 }
 
 }  // namespace varnholm::music

@@ -17,8 +17,9 @@ class Reverb
 public:
     Reverb(const ReverbSettings& settings, int sampleRate);
 
-    // The wet signal of the whole input (no dry part), from silence.
-    StereoBuffer Process(const StereoBuffer& input) const;
+    // Adds the hall's response to the whole signal, `level` times its wet output, in place;
+    // the hall starts from silence.
+    void AddTo(StereoBuffer& signal, float level) const;
 
 private:
     ReverbSettings settings_;

@@ -1,9 +1,10 @@
 #include "Score.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "PropsFile.h"
 #include "data/MemoryStream.h"
 #include "data/PropsParser.h"
 
@@ -20,165 +21,120 @@ std::string Text(const PropsNode& node)
     return std::string(node.value.View());
 }
 
-// Reads an optional number into out; false (with a message) when present but not a number
-// within [low, high].
-bool ReadNumber(const PropsMap& parent, const char* key, double low, double high, double& out,
-                std::string& error)
+[[noreturn]] void Fail(const std::string& message)
 {
-    const PropsNode* node = parent.FindChild(key);
+    throw std::runtime_error(message);
+}
+
+// Reads an optional number into out; present, it must be a number within [low, high].
+void ReadNumber(const PropsMap& parent, const char* key, double low, double high, double& out)
+{
+    const PropsNode* node = media::FindProp(parent, key);
     if (node == nullptr)
-        return true;
+        return;
     if (!PropsParser::IsNumber(node->value))
-    {
-        error = std::string(key) + " is not a number: '" + Text(*node) + "'";
-        return false;
-    }
+        Fail(std::string(key) + " is not a number: '" + Text(*node) + "'");
     const double value = node->GetFloat();
     if (!(value >= low && value <= high))
     {
         std::ostringstream message;
         message << key << " = " << value << " is outside " << low << ".." << high;
-        error = message.str();
-        return false;
+        Fail(message.str());
     }
     out = value;
-    return true;
 }
 
-// The children "0", "1", ... of an array node, in index order.
-std::vector<const PropsNode*> Elements(const PropsNode* array)
+int ReadNote(const std::string& name)
 {
-    std::vector<const PropsNode*> elements;
-    if (array == nullptr)
-        return elements;
-    for (int i = 0;; ++i)
-    {
-        const PropsNode* element = array->FindChild(String::FromInt(i));
-        if (element == nullptr)
-            return elements;
-        elements.push_back(element);
-    }
+    const std::optional<int> note = ParseNoteName(name);
+    if (!note || *note < kLowestNote || *note > kHighestNote)
+        Fail("not a note between C0 and C8: '" + name + "'");
+    return *note;
 }
 
-bool ReadNote(const std::string& name, int& note, std::string& error)
+void ReadSettings(const PropsMap& root, Score& score)
 {
-    const std::optional<int> parsed = ParseNoteName(name);
-    if (!parsed || *parsed < kLowestNote || *parsed > kHighestNote)
-    {
-        error = "not a note between C0 and C8: '" + name + "'";
-        return false;
-    }
-    note = *parsed;
-    return true;
-}
-
-bool ReadSettings(const PropsMap& root, Score& score, std::string& error)
-{
-    if (!ReadNumber(root, "Tempo", 10, 400, score.tempo, error) ||
-        !ReadNumber(root, "Beats", 1, 2000, score.beats, error) ||
-        !ReadNumber(root, "Peak", -40, 0, score.peakDecibels, error))
-        return false;
-    if (root.FindChild("Beats") == nullptr)
-    {
-        error = "Beats (the length of the loop) is missing";
-        return false;
-    }
+    if (media::FindProp(root, "Beats") == nullptr)
+        Fail("Beats (the length of the loop) is missing");
+    ReadNumber(root, "Tempo", 10, 400, score.tempo);
+    ReadNumber(root, "Beats", 1, 2000, score.beats);
+    ReadNumber(root, "Peak", -40, 0, score.peakDecibels);
     if (score.PeriodSeconds() > 600)
-    {
-        error = "the loop is longer than ten minutes";
-        return false;
-    }
-    if (const PropsNode* pad = root.FindChild("Pad"))
+        Fail("the loop is longer than ten minutes");
+    if (const PropsNode* pad = media::FindProp(root, "Pad"))
     {
         PadSettings& p = score.pad;
-        if (!ReadNumber(*pad, "Attack", 0.01, 60, p.attack, error) ||
-            !ReadNumber(*pad, "Release", 0.01, 60, p.release, error) ||
-            !ReadNumber(*pad, "Detune", 0, 100, p.detuneCents, error) ||
-            !ReadNumber(*pad, "Cutoff", 50, 15000, p.cutoff, error) ||
-            !ReadNumber(*pad, "Sweep", 0, 3, p.sweep, error) ||
-            !ReadNumber(*pad, "SweepPeriod", 0.5, 600, p.sweepPeriod, error) ||
-            !ReadNumber(*pad, "Level", 0, 1, p.level, error))
-            return false;
+        ReadNumber(*pad, "Attack", 0.01, 60, p.attack);
+        ReadNumber(*pad, "Release", 0.01, 60, p.release);
+        ReadNumber(*pad, "Detune", 0, 100, p.detuneCents);
+        ReadNumber(*pad, "Cutoff", 50, 15000, p.cutoff);
+        ReadNumber(*pad, "Sweep", 0, 3, p.sweep);
+        ReadNumber(*pad, "SweepPeriod", 0.5, 600, p.sweepPeriod);
+        ReadNumber(*pad, "Level", 0, 1, p.level);
     }
-    if (const PropsNode* bell = root.FindChild("Bell"))
+    if (const PropsNode* bell = media::FindProp(root, "Bell"))
     {
-        if (!ReadNumber(*bell, "Ring", 0.1, 30, score.bell.ring, error) ||
-            !ReadNumber(*bell, "Level", 0, 1, score.bell.level, error))
-            return false;
+        ReadNumber(*bell, "Ring", 0.1, 30, score.bell.ring);
+        ReadNumber(*bell, "Level", 0, 1, score.bell.level);
     }
-    if (const PropsNode* reverb = root.FindChild("Reverb"))
+    if (const PropsNode* reverb = media::FindProp(root, "Reverb"))
     {
         ReverbSettings& r = score.reverb;
-        if (!ReadNumber(*reverb, "Time", 0.1, 20, r.time, error) ||
-            !ReadNumber(*reverb, "Mix", 0, 2, r.mix, error) ||
-            !ReadNumber(*reverb, "Predelay", 0, 0.5, r.predelay, error) ||
-            !ReadNumber(*reverb, "Damping", 200, 20000, r.damping, error))
-            return false;
+        ReadNumber(*reverb, "Time", 0.1, 20, r.time);
+        ReadNumber(*reverb, "Mix", 0, 2, r.mix);
+        ReadNumber(*reverb, "Predelay", 0, 0.5, r.predelay);
+        ReadNumber(*reverb, "Damping", 200, 20000, r.damping);
     }
-    return true;
 }
 
-bool ReadChords(const PropsMap& root, Score& score, std::string& error)
+void ReadChords(const PropsMap& root, Score& score)
 {
-    for (const PropsNode* element : Elements(root.FindChild("Chords")))
+    const PropsNode* chords = media::FindProp(root, "Chords");
+    for (const PropsNode* element : chords ? media::PropChildren(*chords) : std::vector<const PropsNode*>())
     {
+        const PropsNode* beat = media::FindProp(*element, "Beat");
+        const PropsNode* notes = media::FindProp(*element, "Notes");
+        if (beat == nullptr || notes == nullptr)
+            Fail("chord " + std::string(element->name.Text()) + " needs a Beat and Notes");
         Chord chord;
-        const PropsNode* notes = element->FindChild("Notes");
-        if (!ReadNumber(*element, "Beat", 0, score.beats, chord.beat, error))
-            return false;
-        if (element->FindChild("Beat") == nullptr || notes == nullptr)
-        {
-            error = "chord " + Text(*element) + " needs a Beat and Notes";
-            return false;
-        }
+        ReadNumber(*element, "Beat", 0, score.beats, chord.beat);
         std::istringstream names(Text(*notes));
         for (std::string name; names >> name;)
-        {
-            int note = 0;
-            if (!ReadNote(name, note, error))
-                return false;
-            chord.notes.push_back(note);
-        }
+            chord.notes.push_back(ReadNote(name));
         if (chord.notes.empty() || chord.beat >= score.beats ||
             (!score.chords.empty() && chord.beat <= score.chords.back().beat))
-        {
-            error = "chord at beat " + Text(*element->FindChild("Beat")) +
-                    " has no notes or is out of order within the loop";
-            return false;
-        }
+            Fail("chord at beat " + Text(*beat) + " has no notes or is out of order within the loop");
         score.chords.push_back(std::move(chord));
     }
     if (score.chords.empty() || score.chords.front().beat != 0.0)
-    {
-        error = "the first chord must start at beat 0";
-        return false;
-    }
-    return true;
+        Fail("the first chord must start at beat 0");
 }
 
-bool ReadMelody(const PropsMap& root, Score& score, std::string& error)
+void ReadMelody(const PropsMap& root, Score& score)
 {
-    for (const PropsNode* element : Elements(root.FindChild("Melody")))
+    const PropsNode* melody = media::FindProp(root, "Melody");
+    for (const PropsNode* element : melody ? media::PropChildren(*melody) : std::vector<const PropsNode*>())
     {
         std::istringstream fields(Text(*element));
         BellNote bell;
         std::string name, rest;
         if (!(fields >> bell.beat >> name >> bell.velocity) || (fields >> rest))
-        {
-            error = "melody note is not 'beat note velocity': '" + Text(*element) + "'";
-            return false;
-        }
-        if (!ReadNote(name, bell.note, error))
-            return false;
+            Fail("melody note is not 'beat note velocity': '" + Text(*element) + "'");
+        bell.note = ReadNote(name);
         if (bell.beat < 0 || bell.beat >= score.beats || bell.velocity <= 0 || bell.velocity > 1 ||
             (!score.melody.empty() && bell.beat < score.melody.back().beat))
-        {
-            error = "melody note '" + Text(*element) + "' is out of order, outside the loop or too loud";
-            return false;
-        }
+            Fail("melody note '" + Text(*element) + "' is out of order, outside the loop or too loud");
         score.melody.push_back(bell);
     }
-    return true;
+}
+
+Score ScoreFromProps(const PropsMap& root)
+{
+    Score score;
+    ReadSettings(root, score);
+    ReadChords(root, score);
+    ReadMelody(root, score);
+    return score;
 }
 
 }  // namespace
@@ -205,36 +161,28 @@ double NoteFrequency(double note)
     return 440.0 * std::exp2((note - 69.0) / 12.0);
 }
 
-bool ParseScore(std::string_view text, Score& score, std::string& error)
+Score ParseScore(std::string_view text)
 {
     MemoryStream stream;
     stream.Buffer() = String::FromBytes(text.data(), static_cast<int32_t>(text.size()));
     stream.Open("", Stream::ModeRead);
     PropsMap root;
     if (!PropsParser::ParseStream(stream, root, nullptr))
-    {
-        error = "the score is empty or cannot be read";
-        return false;
-    }
-    score = Score{};
-    return ReadSettings(root, score, error) && ReadChords(root, score, error) && ReadMelody(root, score, error);
+        Fail("the score is empty or cannot be read");
+    return ScoreFromProps(root);
 }
 
-bool ReadScoreFile(const std::string& path, Score& score, std::string& error)
+Score ReadScoreFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!(text << in.rdbuf()))
+    const media::PropsFile file(path);
+    try
     {
-        error = "cannot read " + path;
-        return false;
+        return ScoreFromProps(file.Root());
     }
-    if (!ParseScore(text.str(), score, error))
+    catch (const std::runtime_error& error)
     {
-        error = path + ": " + error;
-        return false;
+        throw std::runtime_error(path + ": " + error.what());
     }
-    return true;
 }
 
 }  // namespace varnholm::music

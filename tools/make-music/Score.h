@@ -80,10 +80,10 @@ double NoteFrequency(double note);
 //   Reverb = object(Time = 4.5, Mix = 0.3, Predelay = 0.02, Damping = 5000);
 //   Chords = array(object(Beat = 0, Notes = "D2 A2 F#3"), ...);
 //   Melody = array("2 F#5 0.5", ...);   each "beat note velocity"
-// Settings left out keep their defaults. False with a message when a value is missing or
-// out of range, a note name is wrong, or the chords and notes are not in beat order
-// within the period.
-bool ParseScore(std::string_view text, Score& score, std::string& error);
-bool ReadScoreFile(const std::string& path, Score& score, std::string& error);
+// Settings left out keep their defaults. Throws std::runtime_error naming the problem when a
+// value is missing or out of range, a note name is wrong, or the chords and notes are not in
+// beat order within the period.
+Score ParseScore(std::string_view text);
+Score ReadScoreFile(const std::string& path);
 
 }  // namespace varnholm::music

@@ -1,47 +1,54 @@
 // make-music: synthesises the looping music from its score and encodes it as Ogg Vorbis.
 //
-//   make-music <score.props> <output.ogg>
+//   make-music --stage <folder> --list <file> [--threads <n>] <score.props>
+//
+// Writes Media/varnholm.ogg: 44,100 Hz stereo, Vorbis quality 0.4, a fixed stream serial.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <exception>
+#include <stdexcept>
 
 #include "LoopRenderer.h"
+#include "MediaOutput.h"
 #include "OggVorbisWriter.h"
+#include "ParallelFor.h"
 #include "Score.h"
+#include "ToolOptions.h"
 
-using namespace varnholm::music;
+using namespace varnholm;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: %s <score.props> <output.ogg>\n", argv[0]);
-        return 2;
-    }
     constexpr int kSampleRate = 44100;
     constexpr float kQuality = 0.4f;
-    Score score;
-    std::string error;
-    if (!ReadScoreFile(argv[1], score, error))
+    try
     {
-        std::fprintf(stderr, "make-music: %s\n", error.c_str());
+        const media::ToolOptions options(argc, argv);
+        if (options.Sources().size() != 1)
+            throw std::invalid_argument("one score expected");
+        media::SetWorkerThreads(options.Threads());
+        const music::Score score = music::ReadScoreFile(options.Sources().front());
+
+        media::MediaOutput output(options.Stage(), options.List());
+        output.RemovePrevious();
+        const auto begin = std::chrono::steady_clock::now();
+        const music::StereoBuffer loop = music::LoopRenderer(score, kSampleRate).RenderLoop();
+        const auto rendered = std::chrono::steady_clock::now();
+        output.Write("Media/varnholm.ogg", music::EncodeOggVorbis(loop, kSampleRate, kQuality, music::kStreamSerial));
+        output.Finish();
+        const auto encoded = std::chrono::steady_clock::now();
+
+        using Milliseconds = std::chrono::milliseconds;
+        std::printf("make-music: %.1f s loop, %llu bytes (rendered in %lld ms, encoded in %lld ms)\n",
+                    static_cast<double>(loop.Frames()) / kSampleRate,
+                    static_cast<unsigned long long>(output.BytesWritten()),
+                    static_cast<long long>(std::chrono::duration_cast<Milliseconds>(rendered - begin).count()),
+                    static_cast<long long>(std::chrono::duration_cast<Milliseconds>(encoded - rendered).count()));
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "make-music: %s\n", error.what());
         return 1;
     }
-    const auto begin = std::chrono::steady_clock::now();
-    const StereoBuffer loop = LoopRenderer(score, kSampleRate).RenderLoop();
-    const auto rendered = std::chrono::steady_clock::now();
-    std::vector<uint8_t> ogg;
-    if (!EncodeOggVorbis(loop, kSampleRate, kQuality, kStreamSerial, ogg, error))
-    {
-        std::fprintf(stderr, "make-music: %s\n", error.c_str());
-        return 1;
-    }
-    const auto encoded = std::chrono::steady_clock::now();
-    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
-    using ms = std::chrono::milliseconds;
-    std::printf("make-music: %.1f s, %zu bytes (render %lld ms, encode %lld ms)\n",
-                loop.Frames() / double(kSampleRate), ogg.size(),
-                (long long)std::chrono::duration_cast<ms>(rendered - begin).count(),
-                (long long)std::chrono::duration_cast<ms>(encoded - rendered).count());
-    return 0;
 }
