@@ -12,23 +12,13 @@
 #include "d3d9_testing.h"
 #include "device/Application.h"
 #include "device/InputDevice.h"
-#include "platform/d3d9/in_process_library.h"
-#include "platform/dinput8/in_process_library.h"
+#include "device/OffscreenDeviceTest.h"
 #include "platform/win32/module_registry.h"
 #include "platform/win32/window_access.h"
 #include "windows.h"
 
 namespace
 {
-
-constexpr char kClassName[] = "DevicePathTest";
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (CurrentApplication != nullptr)
-        return CurrentApplication->MsgProc(window, message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // A managed texture that outlives resets, and a default-pool vertex buffer
 // dropped before each reset and made again after it.
@@ -89,56 +79,9 @@ public:
     int invalidates = 0;
 };
 
-class DevicePathTest : public ::testing::Test
+class DevicePathTest : public OffscreenDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        varnholm::d3d9::RegisterInProcessLibrary();
-        varnholm::dinput8::RegisterInProcessLibrary();
-
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &WindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = kClassName;
-        ASSERT_NE(RegisterClassA(&windowClass), 0);
-        window = CreateWindowExA(0, kClassName, "varnholm3d", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override
-    {
-        varnholm::testing::ClearDirect3DFaults();
-        // The device goes before its window.
-        application.ReleaseDevice();
-        if (window != nullptr)
-            DestroyWindow(window);
-        UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
-    }
-
-    // The saver's full-screen choice: the desktop mode with 2x multisampling,
-    // and without multisampling when the device refuses it.
-    void SetSaverMode()
-    {
-        ASSERT_TRUE(application.Create(GetModuleHandleA(nullptr), window));
-        DeviceSettings request;
-        request.matchFlags = MatchMultiSample;
-        request.multiSampleType = D3DMULTISAMPLE_2_SAMPLES;
-        request.multiSampleQuality = 0;
-        DeviceSettings fallback = request;
-        fallback.matchFlags &= ~static_cast<std::uint32_t>(MatchMultiSample);
-        if (application.GetEnumeration().FindBestSettings(request))
-            application.SetDeviceSettings(request);
-        if (!application.SetMode(true))
-        {
-            ASSERT_TRUE(application.GetEnumeration().FindBestSettings(fallback));
-            application.SetDeviceSettings(fallback);
-            ASSERT_TRUE(application.SetMode(true));
-        }
-        ASSERT_NE(CurrentDevice, nullptr);
-    }
-
     // Clears to a colour, presents, and returns the centre pixel as B, G, R.
     std::vector<int> DrawFrame(D3DCOLOR colour)
     {
@@ -154,9 +97,6 @@ protected:
         const std::size_t centre = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
         return {pixels[centre], pixels[centre + 1], pixels[centre + 2]};
     }
-
-    HWND window = nullptr;
-    Application application;
 };
 
 // Records every input event it is handed.
