@@ -120,8 +120,9 @@ bool SaverApplication::Create(HINSTANCE instance, SaverMode mode, int32_t parame
     }
     if (mode_ == SaverModeConfiguration)
     {
-        RunSettingsDialog();
-        return true;
+        // A dialog that could not be shown is no finished configuration run:
+        // the program ends as after any other failed start (exit code 0).
+        return RunSettingsDialog();
     }
     if (!Application::Create(instance_, window_))
     {

@@ -66,8 +66,9 @@ protected:
     virtual bool SaveSettings();
     virtual void OnCameraPathChanged() {}
     // Runs the settings dialog (resource 113) modally, its parent the
-    // command-line parameter; OK saves the settings.
-    void RunSettingsDialog();
+    // command-line parameter; OK saves the settings. False when the dialog
+    // could not be shown at all (no display).
+    bool RunSettingsDialog();
 
     // Makes the window of the mode: none in configuration mode (true) and in
     // password-change mode (false).
