@@ -1,5 +1,5 @@
-// Painters of textures mapped once across one object: doors, windows, stained glass, lantern
-// panes, and the sprites (lamp glow, snowflake). u runs left to right, v top to bottom.
+// Painters of textures mapped once across one object: doors, windows, stained glass, and the
+// sprites (lamp glow, snowflake). u runs left to right, v top to bottom.
 
 #include <algorithm>
 #include <cmath>
@@ -140,20 +140,6 @@ std::vector<PaintedFile> PaintStainedGlass(const TextureSpec& spec)
         const float glow = 0.8f + 0.25f * FractalNoise(u * 6, v * 6, spec.seed + 1, 3) -
                            0.3f * SmoothStep(0.3f, 0.7f, std::fabs(u - 0.5f));
         return Lerp(color * glow, Vec3(0.05f, 0.05f, 0.06f), lead);
-    });
-    return {{spec.file, image.ToBitmap(3)}};
-}
-
-// A lantern's pane: warm light with the frame's dark bars at the edges.
-std::vector<PaintedFile> PaintLanternGlass(const TextureSpec& spec)
-{
-    const Vec3 light = SpecColor(spec, "Light", Vec3(1.0f, 0.86f, 0.58f));
-    const float texel = 1.0f / float(spec.width);
-    ColorImage image = Fill(spec.width, spec.height, [&](float u, float v) {
-        const float bar = 1.0f - SmoothStep(0.0f, 2 * texel, InsideBy(u, v, 0.08f, 0.06f, 0.92f, 0.94f));
-        const float flame = std::exp(-std::pow(std::hypot(u - 0.5f, (v - 0.58f) * 0.7f) / 0.28f, 2.0f));
-        const Vec3 glass = light * (0.75f + 0.35f * flame);
-        return Lerp(glass, Vec3(0.08f, 0.08f, 0.09f), bar);
     });
     return {{spec.file, image.ToBitmap(3)}};
 }

@@ -166,9 +166,8 @@ UdfNode SkyBoxScene(int faceSize)
     constexpr float kHalf = 50.0f;
     // Texture coordinates reach the outermost texels' centres exactly at the quad's corners.
     const float inset = 0.5f / float(faceSize);
-    UdfNode root = UdfNode::Directory("", "");
-    UdfNode& materials = root.AddDirectory("Materials", "");
-    UdfNode& children = root.AddDirectory("Children", "");
+    UdfNode materials = UdfNode::Directory("Materials", "");
+    UdfNode children = UdfNode::Directory("Children", "");
     int number = 1;
     for (const SkyFace& face : SkyFaces())
     {
@@ -192,6 +191,9 @@ UdfNode SkyBoxScene(int faceSize)
         name[4] = char(std::toupper(name[4]));
         children.Add(SceneMeshNode(name, materialName, mesh, {{"Lit", "0"}, {"ZWrite", "0"}}));
     }
+    UdfNode root = UdfNode::Directory("", "");
+    root.Add(std::move(materials));
+    root.Add(std::move(children));
     return root;
 }
 

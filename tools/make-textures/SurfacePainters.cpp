@@ -37,6 +37,26 @@ float HashUnit(int x, int y, uint32_t seed)
     return float(HashCoordinates(x, y, seed) & 0xFFFFFF) / 16777216.0f;
 }
 
+// A cell of a running bond (bricks, slates): rows across v, each shifted half a cell from the
+// one above; the cell's row and index, and where in it (0..1 each way) the texel lies.
+struct BondCell
+{
+    int row, index;
+    float inRow, along;
+};
+
+BondCell Bond(float u, float v, int rows, int perRow)
+{
+    const float at = v * float(rows);
+    BondCell cell;
+    cell.row = int(at);
+    cell.inRow = at - float(cell.row);
+    float along = u * float(perRow) + (cell.row % 2 ? 0.5f : 0.0f);
+    cell.index = int(std::floor(along)) % perRow;
+    cell.along = along - std::floor(along);
+    return cell;
+}
+
 std::vector<PaintedFile> Single(const TextureSpec& spec, const ColorImage& image)
 {
     return {{spec.file, image.ToBitmap(3)}};
@@ -69,14 +89,15 @@ std::vector<PaintedFile> PaintSnow(const TextureSpec& spec)
 }
 
 // A street of trodden snow: u runs along the street (tiling), v across it from one edge (0) to
-// the other (1). The edges are plain snow so the street meets the ground without a seam.
+// the other (1). The edges, hidden under the snow banks, stay close to the middle's colour, so
+// that where two streets cross neither's edge shows on the other.
 std::vector<PaintedFile> PaintTrodden(const TextureSpec& spec)
 {
     const Vec3 snow = SpecColor(spec, "Snow", kSnowWhite);
     const Vec3 packed = SpecColor(spec, "Packed", Vec3(0.80f, 0.82f, 0.86f));
     const Vec3 rut = SpecColor(spec, "Rut", Vec3(0.66f, 0.69f, 0.76f));
     return Single(spec, Fill(spec.width, spec.height, [&](float u, float v, int x, int y) {
-        const float across = SmoothStep(0.0f, 0.2f, v) * SmoothStep(1.0f, 0.8f, v);
+        const float across = 0.8f + 0.2f * SmoothStep(0.0f, 0.25f, v) * SmoothStep(1.0f, 0.75f, v);
         const float wobble = 0.03f * Streaks(u, v, 3, 1, spec.seed + 5, 2);
         const float ruts = std::exp(-std::pow((v - 0.33f + wobble) / 0.07f, 2.0f)) +
                            std::exp(-std::pow((v - 0.67f + wobble) / 0.07f, 2.0f));
@@ -86,7 +107,7 @@ std::vector<PaintedFile> PaintTrodden(const TextureSpec& spec)
         const float footprint = (1.0f - SmoothStep(0.1f, 0.22f, steps.nearest)) * across *
                                 (HashUnit(int(steps.cell), 0, spec.seed) < 0.35f ? 1.0f : 0.0f);
         Vec3 color = Lerp(SnowAt(u, v, spec.seed, snow, x, y), packed, across * 0.85f);
-        color = Lerp(color, rut, Clamp01(ruts * (0.35f + 0.45f * streak)) * across);
+        color = Lerp(color, rut, Clamp01(ruts * (0.2f + 0.3f * streak)) * across);
         color = color * (1.0f - 0.03f * footprint);
         return color * (1.0f + 0.03f * TileNoise(u, v, 64, spec.seed + 6, 2));
     }));
@@ -216,12 +237,7 @@ std::vector<PaintedFile> PaintBrick(const TextureSpec& spec)
     const int rows = int(SpecNumber(spec, "Rows", 16));
     const int perRow = int(SpecNumber(spec, "Bricks", 4));
     return Single(spec, Fill(spec.width, spec.height, [&](float u, float v, int, int) {
-        const float at = v * float(rows);
-        const int row = int(at);
-        const float inRow = at - float(row);
-        float along = u * float(perRow) + (row % 2 ? 0.5f : 0.0f);
-        const int index = int(std::floor(along)) % perRow;
-        along -= std::floor(along);
+        const auto [row, index, inRow, along] = Bond(u, v, rows, perRow);
         const float edge = std::min({inRow, 1.0f - inRow, along * float(rows) / float(perRow) * 0.5f,
                                      (1.0f - along) * float(rows) / float(perRow) * 0.5f});
         const float face = SmoothStep(0.06f, 0.14f, edge);
@@ -239,12 +255,7 @@ std::vector<PaintedFile> PaintShingles(const TextureSpec& spec)
     const int rows = int(SpecNumber(spec, "Rows", 12));
     const int perRow = int(SpecNumber(spec, "Scales", 8));
     return Single(spec, Fill(spec.width, spec.height, [&](float u, float v, int x, int y) {
-        const float at = v * float(rows);
-        const int row = int(at);
-        const float inRow = at - float(row);
-        float along = u * float(perRow) + (row % 2 ? 0.5f : 0.0f);
-        const int index = int(std::floor(along)) % perRow;
-        along -= std::floor(along);
+        const auto [row, index, inRow, along] = Bond(u, v, rows, perRow);
         // The rounded tongue of each scale: its lower edge dips at the middle.
         const float tongue = 0.82f + 0.16f * std::sqrt(std::max(0.0f, 1.0f - std::pow(2 * along - 1, 2.0f)));
         const float body = 1.0f - SmoothStep(tongue - 0.05f, tongue, inRow);

@@ -44,7 +44,7 @@ Painter FindPainter(const std::string& name)
         {"shingles", PaintShingles},  {"metal", PaintMetal},
         {"pine", PaintPineNeedles},   {"bark", PaintBark},
         {"door", PaintDoor},          {"window", PaintWindow},
-        {"stained", PaintStainedGlass}, {"lantern", PaintLanternGlass},
+        {"stained", PaintStainedGlass},
         {"glow", PaintGlow},          {"snowflake", PaintSnowflake},
     };
     const auto found = painters.find(name);

@@ -58,7 +58,6 @@ std::vector<PaintedFile> PaintBark(const TextureSpec& spec);
 std::vector<PaintedFile> PaintDoor(const TextureSpec& spec);
 std::vector<PaintedFile> PaintWindow(const TextureSpec& spec);
 std::vector<PaintedFile> PaintStainedGlass(const TextureSpec& spec);
-std::vector<PaintedFile> PaintLanternGlass(const TextureSpec& spec);
 std::vector<PaintedFile> PaintGlow(const TextureSpec& spec);
 std::vector<PaintedFile> PaintSnowflake(const TextureSpec& spec);
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <set>
 #include <stdexcept>
 
@@ -124,14 +123,5 @@ void Run(const ToolOptions& options)
 
 int main(int argc, char** argv)
 {
-    try
-    {
-        Run(ToolOptions(argc, argv));
-        return 0;
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "make-textures: %s\n", error.what());
-        return 1;
-    }
+    return RunMediaTool("make-textures", argc, argv, Run);
 }
