@@ -7,23 +7,7 @@
 
 float WrapFloat(float x, float lo, float hi)
 {
-    const float d = hi - lo;
-    if (std::fabs(d) <= 0.0001f)
-    {
-        return lo;
-    }
-    float r = (x - lo) - d * std::trunc((x - lo) / d);
-    if (r < 0.0f)
-    {
-        r += d;
-    }
-    // A tiny negative remainder plus d can round to d itself; keep the result
-    // inside the half-open range.
-    if (d > 0.0f && r >= d)
-    {
-        r = 0.0f;
-    }
-    return lo + r;
+    return WrapInRange(x, lo, hi);
 }
 
 int IntersectIntervals(int a0, int a1, int b0, int b1, int& lo, int& hi)

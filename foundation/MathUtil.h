@@ -1,6 +1,8 @@
 #pragma once
 // Scalar constants and helpers shared by the geometry types.
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 
 inline constexpr float kQuarterPi = 0.785398163f;
@@ -17,6 +19,29 @@ enum ContainmentResult : int
 };
 
 // x wrapped into [lo, hi); a range narrower than 0.0001 gives lo.
+template <std::floating_point T>
+T WrapInRange(T x, T lo, T hi)
+{
+    const T d = hi - lo;
+    if (std::fabs(d) <= T(0.0001))
+    {
+        return lo;
+    }
+    T r = (x - lo) - d * std::trunc((x - lo) / d);
+    if (r < T(0))
+    {
+        r += d;
+    }
+    // A tiny negative remainder plus d can round to d itself; keep the result
+    // inside the half-open range.
+    if (d > T(0) && r >= d)
+    {
+        r = T(0);
+    }
+    return lo + r;
+}
+
+// WrapInRange in float.
 float WrapFloat(float x, float lo, float hi);
 
 // Intersection of the integer intervals [a0, a1] and [b0, b1] (each pair is

@@ -61,12 +61,12 @@ public:
 
     // The child called name (any letter case), or null.
     PropertyNode* FindChild(const String& name) const;
+    // The child called name, added empty at the end of the list when there is none.
+    PropertyNode* FindOrAddChild(const String& name);
 
     const AnyValue& Value() const { return value_; }
 
 private:
-    PropertyNode* FindOrAddChild(const String& name);
-
     AnyValue value_;
 };
 

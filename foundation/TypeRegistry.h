@@ -67,3 +67,14 @@ private:
 
     static int Register(DestroyRoutine destroy);
 };
+
+// One step of an Object::Cast answer: when typeId is T's id, writes self (as T*) to out and returns true;
+// otherwise returns false and leaves out untouched.
+template <typename T>
+bool CastIfType(T* self, int typeId, void*& out)
+{
+    if (typeId != TypeRegistry::TypeId<T>())
+        return false;
+    out = self;
+    return true;
+}

@@ -4,30 +4,13 @@
 #include <vector>
 
 #include "FakeDirect3D.h"
+#include "ScriptedApplication.h"
 #include "device/Application.h"
 #include "device/DeviceStateCache.h"
 #include "device/OcclusionQuery.h"
 
 namespace
 {
-
-// An application whose Direct3D object is the scripted one.
-class ScriptedApplication : public Application
-{
-public:
-    explicit ScriptedApplication(FakeDirect3D* direct3d) : direct3d_(direct3d) {}
-
-protected:
-    IDirect3D9* LoadDirect3D() override
-    {
-        if (direct3d_ != nullptr)
-            direct3d_->AddRef();
-        return direct3d_;
-    }
-
-private:
-    FakeDirect3D* direct3d_;
-};
 
 // Records the order of the calls it receives in a shared log.
 class RecordingObject : public DeviceObject

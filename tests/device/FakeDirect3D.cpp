@@ -160,8 +160,35 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
         return D3DERR_INVALIDCALL;
     const HRESULT result = index < resetResults.size() ? resetResults[index] : S_OK;
     if (SUCCEEDED(result))
+    {
         cooperativeLevel = S_OK;
+        lights.clear();
+        enabledLights.clear();
+    }
     return result;
+}
+
+HRESULT FakeDevice::SetLight(DWORD index, const D3DLIGHT9* light)
+{
+    lightCalls.push_back({FakeLightCall::Set, index});
+    if (light == nullptr)
+        return D3DERR_INVALIDCALL;
+    lights[index] = *light;
+    return S_OK;
+}
+
+HRESULT FakeDevice::LightEnable(DWORD index, BOOL enable)
+{
+    lightCalls.push_back({enable ? FakeLightCall::Enable : FakeLightCall::Disable, index});
+    if (!enable)
+    {
+        enabledLights.erase(index);
+        return S_OK;
+    }
+    if (enabledLights.count(index) == 0 && enabledLights.size() >= maxEnabledLights)
+        return D3DERR_INVALIDCALL;
+    enabledLights.insert(index);
+    return S_OK;
 }
 
 HRESULT FakeDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9*,

@@ -118,6 +118,20 @@ public:
     D3DSURFACE_DESC desc{};
 };
 
+// One SetLight or LightEnable call as the device received it.
+struct FakeLightCall
+{
+    enum Kind
+    {
+        Set,
+        Enable,
+        Disable,
+    };
+    Kind kind;
+    DWORD index;
+    friend bool operator==(const FakeLightCall&, const FakeLightCall&) = default;
+};
+
 class FakeDevice : public FakeUnknown<IDirect3DDevice9>
 {
 public:
@@ -210,9 +224,9 @@ public:
         return callResult;
     }
     HRESULT GetMaterial(D3DMATERIAL9*) override { return E_NOTIMPL; }
-    HRESULT SetLight(DWORD, const D3DLIGHT9*) override { return E_NOTIMPL; }
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
     HRESULT GetLight(DWORD, D3DLIGHT9*) override { return E_NOTIMPL; }
-    HRESULT LightEnable(DWORD, BOOL) override { return E_NOTIMPL; }
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
     HRESULT GetLightEnable(DWORD, BOOL*) override { return E_NOTIMPL; }
     HRESULT SetFVF(DWORD) override { return E_NOTIMPL; }
     HRESULT GetFVF(DWORD*) override { return E_NOTIMPL; }
@@ -247,6 +261,13 @@ public:
     int renderStateReads = 0;
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;
     std::vector<const D3DMATERIAL9*> materialPointers;
+    // Lights: every call in order, the device's light table and its enabled lights. Like the real
+    // device it enables at most maxEnabledLights at once (a further enable is refused) and
+    // forgets its lights on a successful reset.
+    std::vector<FakeLightCall> lightCalls;
+    std::map<DWORD, D3DLIGHT9> lights;
+    std::set<DWORD> enabledLights;
+    std::size_t maxEnabledLights = 8;
     D3DCAPS9 caps{};
     FakeSurface backBuffer;
     std::vector<FakeQuery*> queries;             // owned

@@ -436,6 +436,51 @@ TEST_F(RenderingTest, AlphaTestCutsAndAlphaBlendMixes)
     EXPECT_NEAR_PIXEL(At(32, 48), 128, 0, 127, 2);
 }
 
+// Direct3D leaves a disabled alpha operation under an enabled colour operation
+// undefined; the engine's material stages rely on it passing the alpha of the
+// stage before (the diffuse alpha on stage 0) on unchanged.
+TEST_F(RenderingTest, DisabledAlphaUnderAnEnabledColourPassesThePreviousAlphaOn)
+{
+    // An opaque white texture: had a disabled alpha read it, the quads would be opaque.
+    IDirect3DTexture9* opaque = MakeTexture(1, 1, {0xFFFFFFFF});
+    device->SetTexture(0, opaque);
+    device->SetTexture(1, opaque);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetFVF(kTexturedScreenFvf);
+    auto quad = [&](float x0, float x1, D3DCOLOR color)
+    {
+        auto vertices = TexturedQuad(x0, 0, x1, 64);
+        for (TexturedScreenVertex& v : vertices)
+            v.color = color;
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices.data(), sizeof(TexturedScreenVertex)),
+                  D3D_OK);
+    };
+    DrawScreen(ScreenQuad(0, 0, 64, 64, 0xFF0000FF));
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+    // Left: stage 0 modulates the colour and disables alpha: the diffuse alpha (1/4) remains.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    quad(0, 32, 0x40FF0000);
+
+    // Right: stage 0 selects the diffuse alpha (3/4), stage 1 modulates the
+    // colour by the texture and disables alpha: stage 0's alpha remains.
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    quad(32, 64, 0xC0FF0000);
+
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(16, 32), 64, 0, 191, 3);
+    EXPECT_NEAR_PIXEL(At(48, 32), 192, 0, 63, 3);
+    opaque->Release();
+}
+
 TEST_F(RenderingTest, OcclusionQueryCountsOnlyVisibleSamples)
 {
     IDirect3DQuery9* query = nullptr;

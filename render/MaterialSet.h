@@ -1,0 +1,50 @@
+#pragma once
+// Up to eight material layers drawn one after another over the same geometry,
+// with a property tree and, for the duration of a draw, the draw context.
+// A value type: scene nodes, render items, GUI meshes and particle emitters
+// each hold one and copy it freely. A set never owns the textures or effect
+// materials its layers point to.
+
+#include <array>
+#include <cstdint>
+
+#include "d3d9.h"
+#include "foundation/PropertyNode.h"
+#include "render/Material.h"
+
+class DrawContext;
+
+inline constexpr int kMaxMaterialLayers = 8;
+
+class MaterialSet
+{
+public:
+    // One layer, whose stage 0 leaves both operations to the material apply;
+    // alpha test allowed; no draw context.
+    MaterialSet();
+    // Copies take every member, all eight layers whatever the layer count,
+    // and a deep copy of the property tree.
+    MaterialSet(const MaterialSet& other) = default;
+    MaterialSet& operator=(const MaterialSet& other) = default;
+    static MaterialSet CopyConstruct(const MaterialSet& other) { return MaterialSet(other); }
+    void Assign(const MaterialSet& other) { *this = other; }
+
+    // Folds the layers by their blend-operation names into output layers
+    // placed in order from position 0, each plain layer becoming one texture
+    // stage of the output layer it joins; layers with an effect stand alone.
+    // Running it again on its own result changes nothing.
+    void CombineLayers();
+
+    // The effect of the first layer (of the layer count) that has one, else null.
+    EffectMaterial* FirstLayerEffect() const;
+
+    DrawContext* drawContext = nullptr;
+    std::int32_t layerCount = 1;
+    std::array<Material, kMaxMaterialLayers> layers;
+    bool alphaTestAllowed = true;
+    PropertyNode properties;
+    D3DCOLOR savedFogColor = 0;
+    // 0: nothing to restore; 1: fog was off and the layer switched it on;
+    // 2: fog was on and the layer changed its colour or switched it off.
+    DWORD savedFogMode = 0;
+};

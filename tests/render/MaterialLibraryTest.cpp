@@ -1,0 +1,122 @@
+// Material sets as values, and the library of named sets.
+
+#include <gtest/gtest.h>
+
+#include "FakeEffectMaterial.h"
+#include "render/MaterialLibrary.h"
+#include "render/MaterialSet.h"
+
+namespace
+{
+
+// Stands in for a texture the manager owns: the set only keeps its address.
+Texture* TextureToken(int& storage)
+{
+    return reinterpret_cast<Texture*>(&storage);
+}
+
+TEST(MaterialSetCopyTest, CopiesTakeEveryLayerAndShareTexturesAndEffects)
+{
+    int base = 0, lightMap = 0;
+    FakeEffectMaterial effect;
+    MaterialSet set;
+    set.layers[0].maps[BaseMap].texture = TextureToken(base);
+    set.layers[0].name = "first";
+    set.layers[5].stages[3].binding.texture = TextureToken(lightMap);
+    set.layers[5].effect = &effect;
+    set.layers[5].blendOperation = "LightMap";
+    set.properties.SetChildValue("OffsetBias", 0.02f);
+    set.savedFogMode = 2;
+    set.savedFogColor = 0x00112233;
+    set.alphaTestAllowed = false;
+
+    MaterialSet copy(set);
+    MaterialSet assigned;
+    assigned.Assign(set);
+    for (const MaterialSet* result : {&copy, &assigned})
+    {
+        EXPECT_EQ(result->layerCount, 1);
+        EXPECT_EQ(result->layers[0].maps[BaseMap].texture, TextureToken(base));
+        EXPECT_EQ(result->layers[5].stages[3].binding.texture, TextureToken(lightMap))
+            << "layers beyond the count are copied too";
+        EXPECT_EQ(result->layers[5].effect, &effect);
+        EXPECT_TRUE(result->layers[5].blendOperation.Equals("LightMap"));
+        EXPECT_EQ(result->savedFogMode, 2u);
+        EXPECT_EQ(result->savedFogColor, 0x00112233u);
+        EXPECT_FALSE(result->alphaTestAllowed);
+        float bias = 0.0f;
+        EXPECT_TRUE(result->properties.GetChildValue("OffsetBias", bias));
+        EXPECT_EQ(bias, 0.02f);
+    }
+
+    // Deep copies: changing the original leaves the copies alone.
+    set.layers[0].name = "changed";
+    set.properties.SetChildValue("OffsetBias", 0.5f);
+    float bias = 0.0f;
+    copy.properties.GetChildValue("OffsetBias", bias);
+    EXPECT_EQ(bias, 0.02f);
+    EXPECT_TRUE(copy.layers[0].name.Equals("first"));
+
+    // Raising the count of a copy shows the copied layers.
+    copy.layerCount = 6;
+    EXPECT_EQ(copy.FirstLayerEffect(), &effect);
+}
+
+TEST(MaterialSetCopyTest, FirstLayerEffectLooksOnlyWithinTheCount)
+{
+    FakeEffectMaterial first, second;
+    MaterialSet set;
+    EXPECT_EQ(set.FirstLayerEffect(), nullptr);
+    set.layers[1].effect = &first;
+    EXPECT_EQ(set.FirstLayerEffect(), nullptr);
+    set.layerCount = 3;
+    set.layers[2].effect = &second;
+    EXPECT_EQ(set.FirstLayerEffect(), &first);
+}
+
+TEST(MaterialLibraryTest, FindCopiesTheStoredSetOrLeavesTheCallersAlone)
+{
+    MaterialLibrary library;
+    MaterialSet snow;
+    snow.layers[0].blendOperation = "Snow";
+    snow.layerCount = 2;
+    library.Insert("Snow", snow);
+    snow.layers[0].blendOperation = "changed after insertion";
+
+    MaterialSet found;
+    ASSERT_TRUE(library.Find("Snow", found));
+    EXPECT_TRUE(found.layers[0].blendOperation.Equals("Snow"));
+    EXPECT_EQ(found.layerCount, 2);
+
+    MaterialSet untouched;
+    untouched.layers[0].blendOperation = "mine";
+    EXPECT_FALSE(library.Find("Ice", untouched));
+    EXPECT_FALSE(library.Find("snow", untouched)) << "names are compared with their letter case";
+    EXPECT_TRUE(untouched.layers[0].blendOperation.Equals("mine"));
+    EXPECT_EQ(untouched.layerCount, 1);
+}
+
+TEST(MaterialLibraryTest, NamesDifferingInCaseAreTwoEntriesAndASecondInsertReplaces)
+{
+    MaterialLibrary library;
+    MaterialSet first, second, other;
+    first.layers[0].blendOperation = "first";
+    second.layers[0].blendOperation = "second";
+    other.layers[0].blendOperation = "other";
+    library.Insert("Roof", first);
+    library.Insert("roof", other);
+    library.Insert("Roof", second);
+    EXPECT_EQ(library.count, 2);
+
+    MaterialSet found;
+    ASSERT_TRUE(library.Find("Roof", found));
+    EXPECT_TRUE(found.layers[0].blendOperation.Equals("second"));
+    ASSERT_TRUE(library.Find("roof", found));
+    EXPECT_TRUE(found.layers[0].blendOperation.Equals("other"));
+
+    library.ClearAndDestroy();
+    EXPECT_EQ(library.count, 0);
+    EXPECT_FALSE(library.Find("Roof", found));
+}
+
+}  // namespace
