@@ -164,6 +164,29 @@ public:
         return removed;
     }
 
+    // Removes every node whose value satisfies matches, in ring order from
+    // first; returns the number removed. The cursor ends on first.
+    template <typename Predicate>
+    int32_t RemoveIf(Predicate matches)
+    {
+        int32_t removed = 0;
+        Node* node = first_;
+        const int32_t positions = count_;
+        for (int32_t i = 0; i < positions; ++i)
+        {
+            Node* next = node->next;
+            if (matches(node->value))
+            {
+                cursor_ = node;
+                Pop();
+                ++removed;
+            }
+            node = next;
+        }
+        cursor_ = first_;
+        return removed;
+    }
+
     int32_t Count() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
     Node* First() const { return first_; }

@@ -12,6 +12,7 @@
 #include "d3d9_testing.h"
 #include "device/Application.h"
 #include "device/InputDevice.h"
+#include "device/InjectedInput.h"
 #include "device/OffscreenDeviceTest.h"
 #include "platform/win32/module_registry.h"
 #include "platform/win32/window_access.h"
@@ -113,58 +114,6 @@ std::vector<std::int32_t> Kinds(const std::vector<InputEvent>& events)
     for (const InputEvent& event : events)
         kinds.push_back(event.kind);
     return kinds;
-}
-
-// What the window system hands SDL for a key or a mouse button of one of our
-// windows; from here on the events take the same way as a user's.
-void PushKey(Uint32 windowId, SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.timestamp = SDL_GetTicks();
-    event.key.windowID = windowId;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void PushButton(Uint32 windowId, Uint8 button, bool down, int x, int y)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.timestamp = SDL_GetTicks();
-    event.button.windowID = windowId;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.timestamp = SDL_GetTicks();
-    event.motion.windowID = windowId;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// The message loop's part of a frame: every waiting message to the window procedure.
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
 }
 
 void ExpectColour(const std::vector<int>& pixel, int blue, int green, int red)

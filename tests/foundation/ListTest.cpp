@@ -151,6 +151,21 @@ TEST(List, RemoveAll)
     EXPECT_EQ(same.First(), same.Cursor());
 }
 
+TEST(List, RemoveIfKeepsTheOthersInOrder)
+{
+    auto list = MakeList({5, 2, 8, 3, 6});
+    EXPECT_EQ(list.RemoveIf([](int v) { return v % 2 == 0; }), 3);
+    EXPECT_EQ(WalkFromFirst(list), (std::vector<int>{5, 3}));
+    EXPECT_EQ(list.Cursor(), list.First());
+
+    // Removing the first node moves first on; removing all leaves the sentinel.
+    auto all = MakeList({1, 1});
+    EXPECT_EQ(all.RemoveIf([](int) { return true; }), 2);
+    EXPECT_EQ(all.Count(), 0);
+    EXPECT_EQ(all.First(), all.Cursor());
+    EXPECT_EQ(all.RemoveIf([](int) { return true; }), 0);
+}
+
 TEST(List, CopyKeepsOrderFirstAndCursor)
 {
     auto source = MakeList({1, 2, 3, 4});

@@ -1,5 +1,7 @@
 #include "rar_writer.h"
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -60,6 +62,39 @@ TEST_F(PackMediaTest, PacksEveryFileWithBackslashNamesThatReadBack)
     ASSERT_TRUE(index.Extract("media/fonts/sylfaen.fs", scratch, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(70000, '\x5a'));
     EXPECT_TRUE(index.Exists("Media/Empty"));
+}
+
+TEST_F(PackMediaTest, AFixedTimeMakesTheArchiveDependOnTheContentsAlone)
+{
+    Write("Media/Scene.props", "Fov = 75;");
+    Write("Media/Music.ogg", "OggS");
+    std::vector<PackEntry> entries;
+    std::string error;
+    ASSERT_TRUE(varnholm::pack::CollectFolder(root, entries, error)) << error;
+    const auto fixed = varnholm::pack::ParseDosDateTime("2024-12-21T18:30:00");
+    ASSERT_TRUE(fixed.has_value());
+    std::vector<uint8_t> first, second;
+    ASSERT_TRUE(varnholm::pack::PackEntries(entries, first, error, fixed)) << error;
+    // Touching the files changes nothing.
+    fs::last_write_time(root / "Media/Scene.props", fs::file_time_type::clock::now() - std::chrono::hours(50));
+    ASSERT_TRUE(varnholm::pack::PackEntries(entries, second, error, fixed)) << error;
+    EXPECT_EQ(first, second);
+
+    // Every member header carries the time (FTIME at offset 20 of a file header).
+    constexpr size_t kFirstMember = 7 + 13;
+    uint32_t stored = 0;
+    std::memcpy(&stored, first.data() + kFirstMember + 20, 4);
+    EXPECT_EQ(stored, *fixed);
+}
+
+TEST(RarWriterTest, FixedTimesAreReadAsWritten)
+{
+    EXPECT_EQ(varnholm::pack::ParseDosDateTime("2024-12-21T18:30:14"),
+              ((44u << 9 | 12u << 5 | 21u) << 16) | (18u << 11 | 30u << 5 | 7u));
+    EXPECT_EQ(varnholm::pack::ParseDosDateTime("1980-01-01T00:00:00"), (1u << 5 | 1u) << 16);
+    for (const char* wrong : {"1979-12-31T23:59:59", "2108-01-01T00:00:00", "2024-13-01T00:00:00",
+                              "2024-12-21T24:00:00", "2024-12-21 18:30:00", "2024-12-21T18:30:00Z", "", "now"})
+        EXPECT_FALSE(varnholm::pack::ParseDosDateTime(wrong).has_value()) << wrong;
 }
 
 TEST_F(PackMediaTest, RefusesNamesThatDifferOnlyInLetterCase)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -74,17 +75,47 @@ bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 
 }  // namespace
 
+namespace
+{
+
+uint32_t PackDosDateTime(const std::tm& t)
+{
+    if (t.tm_year < 80)
+        return (1u << 5) | 1u;  // 1980-01-01, the earliest date the format holds
+    const uint32_t date = static_cast<uint32_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+    const uint32_t clock = static_cast<uint32_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+    return (date << 16) | clock;
+}
+
+}  // namespace
+
 uint32_t DosDateTime(std::time_t time)
 {
     std::tm local{};
     localtime_r(&time, &local);
-    if (local.tm_year < 80)
-        return (1u << 5) | 1u;  // 1980-01-01, the earliest date the format holds
-    const uint32_t date =
-        static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    const uint32_t clock =
-        static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    return (date << 16) | clock;
+    return PackDosDateTime(local);
+}
+
+std::optional<uint32_t> ParseDosDateTime(std::string_view text)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    const std::string terminated(text);
+    if (std::sscanf(terminated.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &tail) != 6 ||
+        terminated.size() != 19)
+        return std::nullopt;
+    if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return PackDosDateTime(t);
 }
 
 RarWriter::RarWriter()
@@ -161,7 +192,8 @@ bool CollectFolder(const std::filesystem::path& root, std::vector<PackEntry>& en
     return true;
 }
 
-bool PackEntries(const std::vector<PackEntry>& entries, std::vector<uint8_t>& image, std::string& error)
+bool PackEntries(const std::vector<PackEntry>& entries, std::vector<uint8_t>& image, std::string& error,
+                 std::optional<uint32_t> fixedTime)
 {
     RarWriter writer;
     for (const PackEntry& entry : entries)
@@ -172,11 +204,19 @@ bool PackEntries(const std::vector<PackEntry>& entries, std::vector<uint8_t>& im
             error = "cannot read " + entry.source.string();
             return false;
         }
-        struct stat status
+        uint32_t time = 0;
+        if (fixedTime)
         {
-        };
-        const std::time_t seconds = stat(entry.source.c_str(), &status) == 0 ? status.st_mtime : 0;
-        if (!writer.AddMember(entry.name, bytes, DosDateTime(seconds)))
+            time = *fixedTime;
+        }
+        else
+        {
+            struct stat status
+            {
+            };
+            time = DosDateTime(stat(entry.source.c_str(), &status) == 0 ? status.st_mtime : 0);
+        }
+        if (!writer.AddMember(entry.name, bytes, time))
         {
             error = "cannot store " + entry.name + " (name or size beyond the format's limits)";
             return false;

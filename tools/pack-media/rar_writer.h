@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ namespace varnholm::pack
 
 // MS-DOS date and time word of a point in local time (2-second resolution).
 uint32_t DosDateTime(std::time_t time);
+// The same of a calendar date and time written "YYYY-MM-DDTHH:MM:SS" (1980 to 2107), taken as
+// it stands, whatever the machine's time zone; empty for anything else.
+std::optional<uint32_t> ParseDosDateTime(std::string_view text);
 
 class RarWriter
 {
@@ -53,7 +57,10 @@ struct PackEntry
 // equal when letter case is ignored (the program looks members up without regard to case).
 bool CollectFolder(const std::filesystem::path& root, std::vector<PackEntry>& entries, std::string& error);
 
-// Packs the listed files into one archive image. False with a message on a read error.
-bool PackEntries(const std::vector<PackEntry>& entries, std::vector<uint8_t>& image, std::string& error);
+// Packs the listed files into one archive image, each member dated with its file's time or,
+// when given, the fixed time (so the archive's bytes depend on the files' contents alone).
+// False with a message on a read error.
+bool PackEntries(const std::vector<PackEntry>& entries, std::vector<uint8_t>& image, std::string& error,
+                 std::optional<uint32_t> fixedTime = std::nullopt);
 
 }  // namespace varnholm::pack

@@ -1,0 +1,197 @@
+#include "gui/WindowManager.h"
+
+#include "gui/Window.h"
+
+WindowManager TheWindowManager;
+
+WindowManager::WindowManager() : DepthRange(kFirstPosition, kLastPosition) {}
+
+WindowManager::~WindowManager()
+{
+    queue_.Clear();
+}
+
+float WindowManager::LayerToDepth(std::int32_t position) const
+{
+    const float span = static_cast<float>(GetLast() - GetFirst());
+    const float distance =
+        span == 0.0f ? 0.0f : near_ + static_cast<float>(position - GetFirst()) / span * (far_ - near_);
+    if (distance == 0.0f)
+        return 0.0f;
+    return far_ / (far_ - near_) * (distance - near_) / distance;
+}
+
+void WindowManager::SetFocusedWindow(Window* window)
+{
+    if (window == focused_)
+        return;
+    if (focused_ != nullptr)
+        RouteEvent(focused_, Event(EventFocusLost));
+    if (window != nullptr)
+        RouteEvent(window, Event(EventFocusGained));
+    focused_ = window;
+}
+
+void WindowManager::OnInputEvent(InputEvent input)
+{
+    Event event = MakeInputEvent(input.kind, input.position.x, input.position.y, input.previousPosition.x,
+                                 input.previousPosition.y, input.delta.x, input.delta.y, input.value);
+    Window* const focused = focused_;
+    bool focusedReached = false;
+    if (IsMouseButtonEvent(input.kind))
+    {
+        if (Window* window = TopLevelWindowAt(input.position))
+        {
+            RouteEvent(window, event);
+            focusedReached = window == focused;
+        }
+    }
+    else if (input.kind == InputMouseMoved)
+    {
+        focusedReached = RouteMove(event, focused);
+    }
+
+    // The focused window hears of every pointer event, marked as outside it,
+    // and is the only top-level window that gets keys.
+    if (focused != nullptr && !focusedReached)
+    {
+        if (input.kind == InputMouseMoved)
+        {
+            event.kind = EventPointerMoved;
+            event.flags |= EventFlagPointerOutside;
+        }
+        else if (IsMouseButtonEvent(input.kind))
+        {
+            event.flags |= EventFlagPointerOutside;
+        }
+        RouteEvent(focused, event);
+    }
+    FlushEvents();
+}
+
+Window* WindowManager::TopLevelWindowAt(const Point& point)
+{
+    auto* node = Members().First();
+    for (std::int32_t i = 0; i < Members().Count(); ++i, node = node->next)
+    {
+        Window* window = node->value->Self();
+        if (window != nullptr && window->IsVisible() && window->HitTest(point.x, point.y))
+            return window;
+    }
+    return nullptr;
+}
+
+bool WindowManager::RouteMove(const Event& event, Window* focused)
+{
+    Point previous;
+    Point current;
+    if (!event.GetPositions(previous, current))
+        return false;
+    bool leaveTaken = false;
+    bool enterTaken = false;
+    bool focusedReached = false;
+    auto* node = Members().First();
+    for (std::int32_t i = 0; i < Members().Count() && !(leaveTaken && enterTaken); ++i, node = node->next)
+    {
+        Window* window = node->value->Self();
+        if (window == nullptr || !window->IsVisible())
+            continue;
+        const bool wasInside = !leaveTaken && window->HitTest(previous.x, previous.y);
+        const bool isInside = !enterTaken && window->HitTest(current.x, current.y);
+        Event routed = event;
+        if (wasInside && isInside)
+            routed.kind = EventPointerMoved;
+        else if (wasInside)
+            routed.kind = EventPointerLeft;
+        else if (isInside)
+            routed.kind = EventPointerEntered;
+        else
+            continue;
+        leaveTaken = leaveTaken || wasInside;
+        enterTaken = enterTaken || isInside;
+        RouteEvent(window, routed);
+        focusedReached = focusedReached || window == focused;
+    }
+    return focusedReached;
+}
+
+void WindowManager::RouteEvent(Window* window, const Event& event)
+{
+    if (window == nullptr)
+        return;
+    // Appended at the end: the cursor may rest anywhere after a removal.
+    if (!queue_.IsEmpty())
+        queue_.SetCursor(queue_.First()->prev);
+    queue_.Push(QueuedEvent{event, window});
+
+    if (IsMouseEvent(event))
+        RouteToChildren(window, event);
+    else if (IsKeyEvent(event) && window->GetFocusedChild() != nullptr)
+        RouteEvent(window->GetFocusedChild(), event);
+}
+
+void WindowManager::RouteToChildren(Window* window, const Event& event)
+{
+    Point previous;
+    Point current;
+    if (!event.GetPositions(previous, current))
+        return;
+    Window* const focusedChild = window->GetFocusedChild();
+    const Window::ChildSet& children = window->Children();
+    auto* entry = children.first;
+    for (int i = 0; i < children.count; ++i, entry = entry->next)
+    {
+        Window* child = entry->key;
+        if (!child->IsVisible())
+            continue;
+        Event routed = event;
+        bool concerned = false;
+        if (event.kind == EventPointerMoved)
+        {
+            const bool wasInside = child->HitTest(previous.x, previous.y);
+            const bool isInside = child->HitTest(current.x, current.y);
+            concerned = wasInside || isInside || child == focusedChild;
+            if (wasInside && !isInside)
+                routed.kind = EventPointerLeft;
+            else if (isInside && !wasInside)
+                routed.kind = EventPointerEntered;
+            else if (!wasInside && !isInside)
+                routed.flags |= EventFlagPointerOutside;
+        }
+        else if (event.kind == EventPointerEntered || event.kind == EventPointerLeft)
+        {
+            const Point& at = event.kind == EventPointerEntered ? current : previous;
+            concerned = child->HitTest(at.x, at.y);
+            if (!concerned && child == focusedChild)
+            {
+                concerned = true;
+                routed.kind = EventPointerMoved;
+            }
+        }
+        else
+        {
+            concerned = child->HitTest(current.x, current.y);
+        }
+        if (concerned)
+            RouteEvent(child, routed);
+    }
+}
+
+bool WindowManager::FlushEvents()
+{
+    bool result = true;
+    while (!queue_.IsEmpty())
+    {
+        queue_.Rewind();
+        QueuedEvent queued = queue_.TakeCurrent();
+        result = queued.target->OnEvent(queued.event) && result;
+    }
+    return result;
+}
+
+void WindowManager::ForgetWindow(Window* window)
+{
+    queue_.RemoveIf([window](const QueuedEvent& queued) { return queued.target == window; });
+    if (focused_ == window)
+        focused_ = nullptr;
+}
