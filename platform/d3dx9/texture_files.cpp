@@ -19,8 +19,17 @@ namespace varnholm::d3dx9
 namespace
 {
 
-HRESULT ReadWholeFile(LPCSTR path, std::vector<uint8_t>& bytes)
+// File names come as the platform writes them: a backslash separates folders as '/' does.
+std::string NativePath(LPCSTR path)
 {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+HRESULT ReadWholeFile(LPCSTR name, std::vector<uint8_t>& bytes)
+{
+    const std::string path = NativePath(name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return D3DERR_NOTAVAILABLE;
@@ -324,9 +333,10 @@ HRESULT ReadAllLevels(IDirect3DBaseTexture9* texture, std::vector<std::vector<Im
 }
 
 // Writes beside the destination first and renames, so that a failed write leaves no partial file.
-HRESULT WriteFileWhole(LPCSTR path, const std::vector<uint8_t>& bytes)
+HRESULT WriteFileWhole(LPCSTR name, const std::vector<uint8_t>& bytes)
 {
-    const std::string temporary = std::string(path) + ".partial";
+    const std::string path = NativePath(name);
+    const std::string temporary = path + ".partial";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (out)
@@ -339,7 +349,7 @@ HRESULT WriteFileWhole(LPCSTR path, const std::vector<uint8_t>& bytes)
             return E_FAIL;
         }
     }
-    if (std::rename(temporary.c_str(), path) != 0)
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
     {
         std::remove(temporary.c_str());
         return E_FAIL;

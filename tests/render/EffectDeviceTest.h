@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "data/TempFolder.h"
 #include "device/Application.h"
-#include "windows.h"
 
 // The colour of one pixel, 0..255 per channel.
 struct Rgb
@@ -25,11 +25,10 @@ std::string TestEffectSource();
 class EffectDeviceTest : public ::testing::Test
 {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 64;
+    static constexpr int kWidth = OffscreenApplication::Width;
+    static constexpr int kHeight = OffscreenApplication::Height;
 
     void SetUp() override;
-    void TearDown() override;
 
     // Loses the device and resets it as the frame loop would; the result of CheckDevice.
     bool LoseAndReset();
@@ -38,11 +37,9 @@ protected:
     // Pixel (x, y) of the last read-back, top row 0.
     Rgb At(int x, int y) const;
 
-    HWND window = nullptr;
-    Application application;
+    OffscreenApplication offscreen;
+    Application& application = offscreen.App();
     TempFolder folder;
-    std::vector<std::uint8_t> pixels;
-    UINT width = 0, height = 0;
 };
 
 // Checks a colour against another within tolerance per channel.

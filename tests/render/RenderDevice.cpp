@@ -6,45 +6,10 @@
 
 #include "d3d9_testing.h"
 #include "device/DeviceStateCache.h"
-#include "platform/d3d9/in_process_library.h"
-
-namespace
-{
-
-constexpr char kClassName[] = "RenderDeviceTest";
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (CurrentApplication != nullptr)
-        return CurrentApplication->MsgProc(window, message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-}  // namespace
 
 void RenderDeviceTest::SetUp()
 {
-    varnholm::d3d9::RegisterInProcessLibrary();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kClassName;
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    window = CreateWindowExA(0, kClassName, "varnholm3d", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                             nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(application.Create(GetModuleHandleA(nullptr), window));
-    ASSERT_TRUE(application.SetMode(false));
-    ASSERT_NE(CurrentDevice, nullptr);
-}
-
-void RenderDeviceTest::TearDown()
-{
-    varnholm::testing::ClearDirect3DFaults();
-    application.ReleaseDevice();
-    if (window != nullptr)
-        DestroyWindow(window);
-    UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
+    ASSERT_TRUE(offscreen.Ready());
 }
 
 void RenderDeviceTest::BeginFrame(D3DCOLOR clear)
@@ -82,9 +47,7 @@ void RenderDeviceTest::SetTransforms(const Matrix& world, const Matrix& view, co
 
 void RenderDeviceTest::ResetDevice()
 {
-    varnholm::testing::LoseDevice(CurrentDevice);
-    varnholm::testing::MakeDeviceResettable(CurrentDevice);
-    ASSERT_TRUE(application.CheckDevice());
+    ASSERT_TRUE(offscreen.LoseAndReset());
     ASSERT_EQ(CurrentDevice->TestCooperativeLevel(), D3D_OK);
 }
 

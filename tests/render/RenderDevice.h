@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "d3d9.h"
 #include "device/Application.h"
 #include "foundation/Matrix.h"
-#include "windows.h"
 
 struct Pixel
 {
@@ -21,11 +21,10 @@ struct Pixel
 class RenderDeviceTest : public ::testing::Test
 {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 64;
+    static constexpr int kWidth = OffscreenApplication::Width;
+    static constexpr int kHeight = OffscreenApplication::Height;
 
     void SetUp() override;
-    void TearDown() override;
 
     // Clears colour and depth and begins the scene.
     void BeginFrame(D3DCOLOR clear = D3DCOLOR_XRGB(0, 0, 0));
@@ -41,8 +40,8 @@ protected:
     // How many pixels are within tolerance of the colour.
     int CountColour(int r, int g, int b, int tolerance = 8) const;
 
-    HWND window = nullptr;
-    Application application;
+    OffscreenApplication offscreen;
+    Application& application = offscreen.App();
     std::vector<std::uint8_t> pixels;
     UINT width = 0, height = 0;
 };

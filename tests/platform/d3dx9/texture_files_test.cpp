@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -449,6 +450,40 @@ TEST_F(TextureFileTest, SurfaceLoadsDrawIntoTheirRectangleOnly)
               D3DERR_NOTAVAILABLE);
     surface->Release();
     texture->Release();
+}
+
+TEST_F(TextureFileTest, FileNamesTakeBackslashesAsFolderSeparators)
+{
+    std::filesystem::create_directories(folder / "sub");
+    const std::vector<uint32_t> pixels = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+    Write("sub/tile.png", MakePng(2, 2, pixels, true));
+    auto windowsName = [&](const std::string& relative)
+    {
+        std::string name = (folder / relative).string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return name;
+    };
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, windowsName("sub/tile.png").c_str(), 0, 0, 1, 0,
+                                           D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
+                                           0, nullptr, nullptr, &texture),
+              D3D_OK);
+    EXPECT_EQ(Texel(texture, 0, 1, 1), pixels[3]);
+
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    const RECT corner = {0, 0, 1, 1}, lastTexel = {1, 1, 2, 2};
+    EXPECT_EQ(D3DXLoadSurfaceFromFileA(surface, nullptr, &corner, windowsName("sub/tile.png").c_str(), &lastTexel,
+                                       D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK);
+    surface->Release();
+    EXPECT_EQ(Texel(texture, 0, 0, 0), pixels[3]);
+
+    ASSERT_EQ(D3DXSaveTextureToFileA(windowsName("sub/saved.dds").c_str(), D3DXIFF_DDS, texture, nullptr), D3D_OK);
+    texture->Release();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "sub" / "saved.dds"));
+    EXPECT_FALSE(std::filesystem::exists(windowsName("sub/saved.dds")));
 }
 
 TEST_F(TextureFileTest, NormalMapOfARampTiltsAwayFromTheRise)
