@@ -6,11 +6,12 @@ namespace
 {
 
 // Indexed by id; slot 0 is never handed out. Built on first use, so ids may be taken by global
-// constructors that run before this file's own.
+// constructors that run before this file's own; never destroyed, so values held by statics made
+// before the table still find their destroy routines at exit.
 std::vector<DestroyRoutine>& DestroyRoutines()
 {
-    static std::vector<DestroyRoutine> routines(1, nullptr);
-    return routines;
+    static auto* routines = new std::vector<DestroyRoutine>(1, nullptr);
+    return *routines;
 }
 
 }  // namespace
