@@ -347,6 +347,12 @@ bool PropsParser::ParseStream(Stream& stream, PropsMap& document, SearchPath* se
     return parse.Run(std::string_view(bytes.data(), bytes.size()));
 }
 
+bool PropsParser::ParseFile(FileRef& file, PropsMap& document, SearchPath* searchPath)
+{
+    std::unique_ptr<Stream> stream(file.Open(Stream::ModeRead));
+    return stream != nullptr && ParseStream(*stream, document, searchPath);
+}
+
 size_t PropsParser::ExtractBracketed(std::string_view text, char open, char close)
 {
     if (text.empty() || text[0] != open)

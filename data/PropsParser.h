@@ -4,6 +4,7 @@
 
 #include "data/PropsNode.h"
 
+class FileRef;
 class SearchPath;
 class Stream;
 
@@ -32,6 +33,9 @@ public:
     // when an included file fails, or when includes or values nest too deeply; the
     // statements that could run have run.
     static bool ParseStream(Stream& stream, PropsMap& document, SearchPath* searchPath);
+    // Opens a resolved file reference and parses it as ParseStream does; false
+    // also when the file does not open.
+    static bool ParseFile(FileRef& file, PropsMap& document, SearchPath* searchPath);
 
     // The building blocks, named as the format describes them.
     // Length of the prefix of text before the first separator outside quotes, brackets and

@@ -74,9 +74,9 @@ UvRect MapRectToUv(const Rect& reference, const Rect& inner, bool sizeForm, cons
     const double height = static_cast<double>(outer.bottom) - outer.top;
     if (width <= 0.0 || height <= 0.0)
         return uv;
-    auto mapU = [&](std::int32_t x) { return static_cast<float>(uv.left + (x - outer.left) / width * (uv.right - uv.left)); };
-    auto mapV = [&](std::int32_t y) { return static_cast<float>(uv.top + (y - outer.top) / height * (uv.bottom - uv.top)); };
-    return {mapU(part.left), mapV(part.top), mapU(part.right), mapV(part.bottom)};
+    auto mapU = [&](std::int32_t x) { return static_cast<float>(uv.u1 + (x - outer.left) / width * (uv.u2 - uv.u1)); };
+    auto mapV = [&](std::int32_t y) { return static_cast<float>(uv.v1 + (y - outer.top) / height * (uv.v2 - uv.v1)); };
+    return UvRect{mapU(part.left), mapV(part.top), mapU(part.right), mapV(part.bottom)};
 }
 
 Window::Window() = default;

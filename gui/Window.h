@@ -18,19 +18,9 @@
 #include "gui/DepthRange.h"
 #include "gui/LayoutElement.h"
 #include "gui/Redrawable.h"
+#include "render/TextureAnimation.h"
 
 class Timer;
-
-// A texture-coordinate rectangle.
-struct UvRect
-{
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-
-    bool operator==(const UvRect&) const = default;
-};
 
 // Maps inner, a rectangle inside reference, onto the matching part of uv (the
 // texture rectangle of reference). With sizeForm both rectangles are (x, y,

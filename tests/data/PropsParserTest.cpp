@@ -232,6 +232,17 @@ TEST(PropsParserTest, IncludesParseIntoTheSameDocument)
     EXPECT_EQ(ValueAt(missing, {"X"}), "1");
 }
 
+TEST(PropsParserTest, FilesAreOpenedAndParsed)
+{
+    TempFolder folder;
+    FileRef file(folder.Write("a.props", "A = 1;").c_str());
+    PropsMap document;
+    ASSERT_TRUE(PropsParser::ParseFile(file, document, nullptr));
+    EXPECT_EQ(ValueAt(document, {"A"}), "1");
+    FileRef missing((folder / "none.props").c_str());
+    EXPECT_FALSE(PropsParser::ParseFile(missing, document, nullptr));
+}
+
 TEST(PropsParserTest, AFileThatIncludesItselfFails)
 {
     TempFolder folder;

@@ -423,10 +423,10 @@ TEST(MapRectToUvTest, Cases)
     for (const Case& c : cases)
     {
         const UvRect result = MapRectToUv(c.reference, c.inner, c.sizeForm, uv);
-        EXPECT_FLOAT_EQ(result.left, c.expected.left);
-        EXPECT_FLOAT_EQ(result.top, c.expected.top);
-        EXPECT_FLOAT_EQ(result.right, c.expected.right);
-        EXPECT_FLOAT_EQ(result.bottom, c.expected.bottom);
+        EXPECT_FLOAT_EQ(result.u1, c.expected.u1);
+        EXPECT_FLOAT_EQ(result.v1, c.expected.v1);
+        EXPECT_FLOAT_EQ(result.u2, c.expected.u2);
+        EXPECT_FLOAT_EQ(result.v2, c.expected.v2);
     }
 }
 

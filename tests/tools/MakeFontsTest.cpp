@@ -150,6 +150,19 @@ TEST_F(MakeFontsTest, ClockGlyphsAreOutlinedInsideTheirRectanglesOnTheColourKey)
                 dark += p[3] == 255 && p[0] < 64;
             }
         EXPECT_GT(dark, 500);
+        // Bilinear filtering at a rectangle's edge mixes in the next texel outside it: the edge
+        // columns stay clear and the rows above and below are background.
+        const auto clear = [&](int x, int y) {
+            const uint8_t* p = font.image.At(x, y);
+            return p[0] == 255 && p[1] == 0 && p[2] == 255;
+        };
+        for (const auto& [c, r] : rects)
+        {
+            for (int y = r.y1; y <= r.y2; ++y)
+                EXPECT_TRUE(clear(r.x1, y) && clear(r.x2, y)) << c << " row " << y;
+            for (int x = r.x1; x <= r.x2; ++x)
+                EXPECT_TRUE((r.y1 == 0 || clear(x, r.y1 - 1)) && (r.y2 == 255 || clear(x, r.y2 + 1))) << c << " column " << x;
+        }
         // The digits come out as high as asked, or lower when the boxes demand it.
         for (const auto& [c, r] : rects)
         {

@@ -14,6 +14,9 @@ namespace
 
 constexpr int kSheet = 256;
 constexpr int kRowHeight = 64;
+// Rows lie apart so that filtering at a glyph's top or bottom edge never reaches the row above
+// or below (across a row, each glyph's own clear gap does the same).
+constexpr int kRowPitch = kRowHeight + 8;
 constexpr int kOutline = 2;  // pixels of dark edge around every glyph
 constexpr int kGap = 1;      // clear pixels each side of a glyph's outline
 constexpr double kSizeStep = 0.5;
@@ -150,7 +153,7 @@ FontFiles MakeClockFont(FontFace& face, int digitHeight)
     files.WriteFontText(face.FamilyName(), kRowHeight);
     files.WriteCharsetHeader(4, kRowHeight, kRowHeight, kMagenta.data());
 
-    // Glyphs in rows of 64 pixels, left to right; the baseline leaves the outline room above the
+    // Glyphs in rows of 64 pixels, left to right, the rows apart; the baseline leaves the outline room above the
     // tallest glyph and below the deepest, spare rows split evenly.
     const int spare = kRowHeight - rendering.ascent - rendering.descent - 2 * kOutline;
     const int baseline = kOutline + rendering.ascent + spare / 2;
@@ -162,7 +165,7 @@ FontFiles MakeClockFont(FontFace& face, int digitHeight)
         if (x + width > kSheet)
         {
             x = 0;
-            y += kRowHeight;
+            y += kRowPitch;
             if (y + kRowHeight > kSheet)
                 throw std::runtime_error("the clock glyphs do not fit one 256 x 256 image");
         }
