@@ -6,8 +6,9 @@ namespace
 {
 
 // Indexed by id; slot 0 is never handed out. Built on first use, so ids may be taken by global
-// constructors that run before this file's own; never destroyed, so values held by statics made
-// before the table still find their destroy routines at exit.
+// constructors that run before this file's own; never destroyed, so that values held by global
+// objects (a statistics table built before its first value's type was registered) can still be
+// destroyed at exit.
 std::vector<DestroyRoutine>& DestroyRoutines()
 {
     static auto* routines = new std::vector<DestroyRoutine>(1, nullptr);
