@@ -228,7 +228,7 @@ void Run(const ToolOptions& options)
     settings.supersample = int(RequireNumber(preview, "Supersample"));
     settings.glowSize = float(RequireNumber(preview, "GlowSize"));
     const PreviewRenderer renderer(scene, pages, media, settings);
-    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")));
+    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")), settings.supersample);
     const std::string font = options.Get("font");
     if (font.empty())
         throw std::invalid_argument("--font is required");
@@ -240,10 +240,12 @@ void Run(const ToolOptions& options)
 
     for (size_t p = 0; p < pages.size(); ++p)
         WriteFileAtomically(previewFolder / ("lm" + std::to_string(p) + ".png"), EncodePng(pages[p]));
+    // The stills are for a person to look at only: fewer rays a pixel do.
+    const int stillSupersample = int(RequireNumber(preview, "StillSupersample"));
     int number = 0;
     for (const PropsNode* still : PropChildren(RequireProp(preview, "Stills")))
     {
-        const Bitmap picture = renderer.Render(StillCamera(paths, *still));
+        const Bitmap picture = renderer.Render(StillCamera(paths, *still), stillSupersample);
         char name[64];
         if (FindProp(*still, "Position"))
             std::snprintf(name, sizeof name, "still_%d.png", ++number);
