@@ -5,49 +5,21 @@
 #include "device/CurrentDevice.h"
 #include "foundation/Matrix.h"
 
-namespace
-{
-
-template <typename T>
-struct Entry
-{
-    T value{};
-    bool valid = false;
-};
-
-constexpr int kRenderStates = 1024;
-constexpr int kSamplers = 8;
-constexpr int kSamplerStates = 16;
-constexpr int kStages = 8;
-constexpr int kStageStates = 64;
-constexpr int kTransforms = 512;
-
-struct Tables
-{
-    Entry<DWORD> renderStates[kRenderStates];
-    Entry<DWORD> samplerStates[kSamplers * kSamplerStates];
-    Entry<DWORD> stageStates[kStages * kStageStates];
-    Entry<IDirect3DBaseTexture9*> textures[kStages];
-    Entry<D3DMATERIAL9> material;
-    Entry<D3DMATRIX> transforms[kTransforms];
-};
-
-Tables tables;
+// Constant-initialised: every entry invalid before any static constructor runs.
+DeviceStateCache::Tables DeviceStateCache::tables_;
 
 template <typename T, std::size_t N>
-void Invalidate(Entry<T> (&entries)[N])
+void DeviceStateCache::Invalidate(Entry<T> (&entries)[N])
 {
     for (Entry<T>& entry : entries)
         entry.valid = false;
 }
 
-// The shared rule of the integer and pointer setters: skip an equal valid
-// entry, else remember and send.
+// The shared rule of the integer and pointer setters once the remembered
+// value differs: remember and send.
 template <typename T, typename Send>
-bool SetCached(Entry<T>& entry, T value, Send send)
+bool DeviceStateCache::Remember(Entry<T>& entry, T value, Send send)
 {
-    if (entry.valid && entry.value == value)
-        return true;
     if (CurrentDevice == nullptr)
         return false;
     entry.value = value;
@@ -55,19 +27,17 @@ bool SetCached(Entry<T>& entry, T value, Send send)
     return SUCCEEDED(send(CurrentDevice));
 }
 
-}  // namespace
-
-bool DeviceStateCache::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+bool DeviceStateCache::SendRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    return SetCached(tables.renderStates[state], value,
-                     [&](IDirect3DDevice9* device) { return device->SetRenderState(state, value); });
+    return Remember(tables_.renderStates[state], value,
+                    [&](IDirect3DDevice9* device) { return device->SetRenderState(state, value); });
 }
 
 bool DeviceStateCache::ForceRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (CurrentDevice == nullptr)
         return false;
-    Entry<DWORD>& entry = tables.renderStates[state];
+    Entry<DWORD>& entry = tables_.renderStates[state];
     entry.value = value;
     entry.valid = true;
     return SUCCEEDED(CurrentDevice->SetRenderState(state, value));
@@ -77,7 +47,7 @@ bool DeviceStateCache::GetRenderState(D3DRENDERSTATETYPE state, DWORD& value)
 {
     if (CurrentDevice == nullptr)
         return false;
-    Entry<DWORD>& entry = tables.renderStates[state];
+    Entry<DWORD>& entry = tables_.renderStates[state];
     if (!entry.valid)
     {
         if (FAILED(CurrentDevice->GetRenderState(state, &entry.value)))
@@ -88,30 +58,29 @@ bool DeviceStateCache::GetRenderState(D3DRENDERSTATETYPE state, DWORD& value)
     return true;
 }
 
-bool DeviceStateCache::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+bool DeviceStateCache::SendSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    return SetCached(tables.samplerStates[sampler * kSamplerStates + type], value,
-                     [&](IDirect3DDevice9* device) { return device->SetSamplerState(sampler, type, value); });
+    return Remember(tables_.samplerStates[sampler * kSamplerStates + type], value,
+                    [&](IDirect3DDevice9* device) { return device->SetSamplerState(sampler, type, value); });
 }
 
-bool DeviceStateCache::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+bool DeviceStateCache::SendTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    return SetCached(tables.stageStates[stage * kStageStates + type], value,
-                     [&](IDirect3DDevice9* device)
-                     { return device->SetTextureStageState(stage, type, value); });
+    return Remember(tables_.stageStates[stage * kStageStates + type], value,
+                    [&](IDirect3DDevice9* device) { return device->SetTextureStageState(stage, type, value); });
 }
 
-bool DeviceStateCache::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
+bool DeviceStateCache::SendTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    return SetCached(tables.textures[stage], texture,
-                     [&](IDirect3DDevice9* device) { return device->SetTexture(stage, texture); });
+    return Remember(tables_.textures[stage], texture,
+                    [&](IDirect3DDevice9* device) { return device->SetTexture(stage, texture); });
 }
 
 bool DeviceStateCache::SetMaterial(const D3DMATERIAL9* material)
 {
     if (CurrentDevice == nullptr)
         return false;
-    Entry<D3DMATERIAL9>& entry = tables.material;
+    Entry<D3DMATERIAL9>& entry = tables_.material;
     if (entry.valid && material != nullptr && std::memcmp(&entry.value, material, sizeof(D3DMATERIAL9)) == 0)
         return true;
     if (material != nullptr)
@@ -127,7 +96,7 @@ bool DeviceStateCache::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX
 {
     if (matrix == nullptr || CurrentDevice == nullptr)
         return false;
-    Entry<D3DMATRIX>& entry = tables.transforms[state];
+    Entry<D3DMATRIX>& entry = tables_.transforms[state];
     if (entry.valid && std::memcmp(&entry.value, matrix, sizeof(D3DMATRIX)) == 0)
         return true;
     entry.value = *matrix;
@@ -137,17 +106,17 @@ bool DeviceStateCache::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX
 
 void DeviceStateCache::InvalidateTextureStates()
 {
-    Invalidate(tables.textures);
-    Invalidate(tables.samplerStates);
-    Invalidate(tables.stageStates);
+    Invalidate(tables_.textures);
+    Invalidate(tables_.samplerStates);
+    Invalidate(tables_.stageStates);
 }
 
 void DeviceStateCache::InvalidateAll()
 {
-    Invalidate(tables.renderStates);
+    Invalidate(tables_.renderStates);
     InvalidateTextureStates();
-    tables.material.valid = false;
-    Invalidate(tables.transforms);
+    tables_.material.valid = false;
+    Invalidate(tables_.transforms);
 }
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TypeRegistry.h"
+
 // Base of the engine's counted and castable objects: a reference count, an owner told when the count drops
 // to zero, and an observer told when the object dies. Classes that implement several interfaces derive
 // from Object as a virtual base, so that every object has exactly one Object part.
@@ -38,3 +40,13 @@ private:
     int refCount_ = 0;
     Object* observer_ = nullptr;
 };
+
+// The usual first step of a Cast override: answers typeId with object (as T) when it is T's id.
+template <typename T>
+bool CastAs(T* object, int typeId, void*& out)
+{
+    if (typeId != TypeRegistry::TypeId<T>())
+        return false;
+    out = object;
+    return true;
+}

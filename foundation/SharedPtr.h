@@ -7,6 +7,9 @@
 // count. The last release deletes the object (through its virtual destructor
 // where it has one). Single-threaded: the count is a plain integer.
 template <typename T>
+class UncountedPtr;
+
+template <typename T>
 class SharedPtr
 {
 public:
@@ -71,12 +74,36 @@ public:
     friend bool operator==(const SharedPtr& a, const SharedPtr& b) { return a.object_ == b.object_; }
 
 private:
+    friend class UncountedPtr<T>;
+
+    // Shares an existing object and count, adding one holder.
+    SharedPtr(T* object, int32_t* count) : object_(object), count_(count) { AddRef(); }
+
     void AddRef()
     {
         if (count_)
             ++*count_;
     }
 
+    T* object_ = nullptr;
+    int32_t* count_ = nullptr;
+};
+
+// The object and count of a SharedPtr held without counting: it keeps nothing alive, so its owner must
+// learn by other means when the object dies (an object's observer) and drop it then. It serves an owner
+// that lists shared objects yet hands out counted references to them.
+template <typename T>
+class UncountedPtr
+{
+public:
+    UncountedPtr() = default;
+    explicit UncountedPtr(const SharedPtr<T>& shared) : object_(shared.object_), count_(shared.count_) {}
+
+    T* Get() const { return object_; }
+    // A new counted reference to the object (null for a null handle). The object must still be alive.
+    SharedPtr<T> Share() const { return object_ != nullptr ? SharedPtr<T>(object_, count_) : SharedPtr<T>(); }
+
+private:
     T* object_ = nullptr;
     int32_t* count_ = nullptr;
 };

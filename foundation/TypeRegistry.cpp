@@ -6,11 +6,13 @@ namespace
 {
 
 // Indexed by id; slot 0 is never handed out. Built on first use, so ids may be taken by global
-// constructors that run before this file's own.
+// constructors that run before this file's own; never destroyed, so that values held by global
+// objects (a statistics table built before its first value's type was registered) can still be
+// destroyed at exit.
 std::vector<DestroyRoutine>& DestroyRoutines()
 {
-    static std::vector<DestroyRoutine> routines(1, nullptr);
-    return routines;
+    static auto* routines = new std::vector<DestroyRoutine>(1, nullptr);
+    return *routines;
 }
 
 }  // namespace

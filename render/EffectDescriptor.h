@@ -24,7 +24,7 @@ struct EffectDescriptor
     bool saveCompiled = false;
     // The ".fx" file.
     FileRef source;
-    Array<MacroDefinition> macros;
+    Array<MacroDefinition> macros{0, Array<MacroDefinition>::DefaultGrowStep};
     // The holder of the effect pool the effect joins; null for none. Not owned.
     EffectPoolHolder* poolHolder = nullptr;
 };

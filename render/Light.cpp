@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/TypeRegistry.h"
 
 namespace
 {
@@ -21,16 +20,6 @@ AxisBox CubeAround(const Vector3& centre, float edge)
     return cube;
 }
 
-// Answers id with object's part when it is T's id; else false.
-template <typename T>
-bool CastTo(T* object, int typeId, void*& out)
-{
-    if (typeId != TypeRegistry::TypeId<T>())
-        return false;
-    out = object;
-    return true;
-}
-
 }  // namespace
 
 Light::Light(D3DLIGHTTYPE type, std::int32_t deviceIndex) : deviceIndex_(deviceIndex)
@@ -40,7 +29,7 @@ Light::Light(D3DLIGHTTYPE type, std::int32_t deviceIndex) : deviceIndex_(deviceI
 
 bool Light::Cast(int typeId, void*& out)
 {
-    return CastTo<Light>(this, typeId, out) || Object::Cast(typeId, out);
+    return CastAs<Light>(this, typeId, out) || Object::Cast(typeId, out);
 }
 
 void Light::SetDiffuse(float a, float r, float g, float b)
@@ -97,7 +86,7 @@ float PointLight::Contribution(AxisBox box) const
 
 bool PointLight::Cast(int typeId, void*& out)
 {
-    return CastTo<PointLight>(this, typeId, out) || Light::Cast(typeId, out);
+    return CastAs<PointLight>(this, typeId, out) || Light::Cast(typeId, out);
 }
 
 bool SpotLight::TestBox(AxisBox box) const
@@ -139,7 +128,7 @@ bool SpotLight::LightingAt(float x, float y, float z, Color& out) const
 
 bool SpotLight::Cast(int typeId, void*& out)
 {
-    return CastTo<SpotLight>(this, typeId, out) || Light::Cast(typeId, out);
+    return CastAs<SpotLight>(this, typeId, out) || Light::Cast(typeId, out);
 }
 
 bool DirectionalLight::LightingAt(float, float, float, Color& out) const
@@ -150,5 +139,5 @@ bool DirectionalLight::LightingAt(float, float, float, Color& out) const
 
 bool DirectionalLight::Cast(int typeId, void*& out)
 {
-    return CastTo<DirectionalLight>(this, typeId, out) || Light::Cast(typeId, out);
+    return CastAs<DirectionalLight>(this, typeId, out) || Light::Cast(typeId, out);
 }

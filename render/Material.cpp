@@ -32,3 +32,20 @@ void Material::SetBlendMode(DWORD mode)
             break;
     }
 }
+
+bool Material::Equals(const Material& other) const
+{
+    if (!colors.Equals(other.colors) || effect != other.effect || alphaBlend != other.alphaBlend ||
+        srcBlend != other.srcBlend || destBlend != other.destBlend || zEnable != other.zEnable ||
+        zFunc != other.zFunc || zWrite != other.zWrite || alphaFunc != other.alphaFunc ||
+        alphaRef != other.alphaRef || lit != other.lit || modulateDiffuse != other.modulateDiffuse ||
+        vertexAlpha != other.vertexAlpha || specularEnable != other.specularEnable ||
+        localViewer != other.localViewer || cullMode != other.cullMode || alpha != other.alpha)
+        return false;
+    for (int map = BaseMap; map <= RefractionMap; ++map)
+    {
+        if (!maps[map].SamplesLike(other.maps[map]))
+            return false;
+    }
+    return true;
+}

@@ -38,6 +38,11 @@ struct Material
     // twice, add (7) adds by source alpha; any other code keeps the factors.
     void SetBlendMode(DWORD mode);
 
+    // Equal colours, effect, blend, depth, alpha-test, lighting, cull and alpha
+    // states, and equal base, bump, reflection and refraction maps (one owning
+    // texture each). Names, stages, depth bias and fog are not compared.
+    bool Equals(const Material& other) const;
+
     EffectMaterial* effect = nullptr;
     std::int32_t reserved = -1;
     String name;

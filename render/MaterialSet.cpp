@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "render/EffectMaterial.h"
+#include "render/Texture.h"
 
 namespace
 {
@@ -98,6 +99,40 @@ MaterialSet::MaterialSet()
 {
     layers[0].stages[0].colorOp = kTextureOpUnset;
     layers[0].stages[0].alphaOp = kTextureOpUnset;
+}
+
+bool MaterialSet::Equals(const MaterialSet& other) const
+{
+    if (layerCount != other.layerCount)
+        return false;
+    for (int i = 0; i < layerCount; ++i)
+    {
+        if (!layers[i].Equals(other.layers[i]))
+            return false;
+    }
+    return true;
+}
+
+bool MaterialSet::IsLayerTransparent(int layer) const
+{
+    const Material& material = Layer(layer == -1 ? 0 : layer);
+    if (material.effect != nullptr)
+        return material.effect->IsTransparent();
+    if (material.vertexAlpha)
+        return true;
+    for (const TextureStage& stage : material.stages)
+    {
+        if (stage.alphaOp != kTextureOpUnset)
+            return stage.alphaOp != D3DTOP_DISABLE;
+        if (stage.HasTexture() && stage.binding.texture->HasAlpha())
+            return true;
+    }
+    return false;
+}
+
+bool MaterialSet::NeedsTransparentQueue() const
+{
+    return IsLayerTransparent(0) || (layers[0].alphaBlend && layers[0].destBlend != D3DBLEND_ZERO);
 }
 
 EffectMaterial* MaterialSet::FirstLayerEffect() const

@@ -6,6 +6,7 @@
 // materials its layers point to.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "d3d9.h"
@@ -29,6 +30,18 @@ public:
     static MaterialSet CopyConstruct(const MaterialSet& other) { return MaterialSet(other); }
     void Assign(const MaterialSet& other) { *this = other; }
 
+    // The same layer count and every layer of that count equal (Material::Equals).
+    bool Equals(const MaterialSet& other) const;
+
+    // Whether the layer (-1 meaning 0) needs alpha test and blending: its
+    // effect's answer; else true with vertex alpha; else decided by the
+    // stages from 0: leading unset alpha operations make it transparent when
+    // their texture has alpha, and the first set alpha operation when it is
+    // not disabled.
+    bool IsLayerTransparent(int layer) const;
+    // Layer 0 is transparent, or blends onto the destination with a non-zero factor.
+    bool NeedsTransparentQueue() const;
+
     // Folds the layers by their blend-operation names into output layers
     // placed in order from position 0, each plain layer becoming one texture
     // stage of the output layer it joins; layers with an effect stand alone.
@@ -37,6 +50,21 @@ public:
 
     // The effect of the first layer (of the layer count) that has one, else null.
     EffectMaterial* FirstLayerEffect() const;
+
+    // The draw path, one layer at a time, every state through the device state cache:
+    // depth, fog, culling, alpha test and blending (every layer, effect layers too).
+    // The fog state replaced here is saved in the set until RestoreFog.
+    bool ApplyRenderStates(int layer);
+    // Puts back the fog state ApplyRenderStates replaced.
+    bool RestoreFog();
+    // The draw context's valid transforms, then the material and lighting
+    // states. False without a draw context.
+    bool ApplyTransformsAndLighting(int layer);
+    // Every stage's texture with its coordinate index and sampler states.
+    bool ApplyTextures(int layer);
+    // The textures, then a complete texture-stage setup, deriving the
+    // operations the layer left unset. False without a draw context.
+    bool ApplyTextureStages(int layer);
 
     DrawContext* drawContext = nullptr;
     std::int32_t layerCount = 1;
@@ -47,4 +75,11 @@ public:
     // 0: nothing to restore; 1: fog was off and the layer switched it on;
     // 2: fog was on and the layer changed its colour or switched it off.
     DWORD savedFogMode = 0;
+
+private:
+    const Material& Layer(int layer) const
+    {
+        assert(layer >= 0 && layer < kMaxMaterialLayers);
+        return layers[layer];
+    }
 };

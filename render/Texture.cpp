@@ -262,10 +262,7 @@ void Texture::Unload(bool discardSubTextures)
 {
     animationInstance_ = false;
     fileBytes_.Free();
-    for (ByteBuffer& level : savedLevels_)
-        level.Free();
-    for (ByteBuffer& level : savedCubeLevels_)
-        level.Free();
+    saved_.reset();
     // Leaving the parent also drops what was shared with it.
     if (parent_ != nullptr)
         parent_->RemoveSubTexture(this);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "d3d9.h"
@@ -264,8 +265,14 @@ private:
     D3DXIMAGE_INFO imageInfo_{};
     FileBytes fileBytes_;
     String fileName_;
-    std::array<ByteBuffer, MaxSavedLevels> savedLevels_;
-    std::array<ByteBuffer, MaxSavedLevels * CubeFaces> savedCubeLevels_;  // level x 6 + face
+    // The saved level bytes, made only for a texture that saves its levels
+    // (most never do, and a texture stays small and quick to look at).
+    struct SavedLevels
+    {
+        std::array<ByteBuffer, MaxSavedLevels> levels;
+        std::array<ByteBuffer, MaxSavedLevels * CubeFaces> cubeLevels;  // level x 6 + face
+    };
+    std::unique_ptr<SavedLevels> saved_;
     uint32_t loadMode_ = SAVE_LEVELS;
     int32_t levels_ = 0;
     DWORD filter_ = D3DX_FILTER_BOX;

@@ -278,6 +278,7 @@ bool Texture::AttachDescriptionSub(Texture* sub, std::vector<Texture*>& redraw)
     {
         // It keeps its own image and texture.
         sub->parent_ = this;
+        sub->placementState_ = 0;
         EnterInMap(sub);
         attached_.push_back(sub);
         return true;

@@ -177,7 +177,9 @@ IDirect3DSurface9* Texture::LevelSurface(int level, int face)
 
 ByteBuffer& Texture::SavedLevel(int level, int face)
 {
-    return cube_ ? savedCubeLevels_[level * CubeFaces + face] : savedLevels_[level];
+    if (saved_ == nullptr)
+        saved_ = std::make_unique<SavedLevels>();
+    return cube_ ? saved_->cubeLevels[level * CubeFaces + face] : saved_->levels[level];
 }
 
 bool Texture::SaveLevels()
@@ -203,6 +205,8 @@ bool Texture::SaveLevels()
 
 bool Texture::CopySavedLevelsIn()
 {
+    if (saved_ == nullptr)
+        return true;
     const int levels = std::min(levels_, MaxSavedLevels);
     const int faces = cube_ ? CubeFaces : 1;
     for (int level = 0; level < levels; ++level)
@@ -230,8 +234,7 @@ bool Texture::CopySavedLevelsIn()
 void Texture::TakeOverImage(Texture& normal)
 {
     ReleaseOwnTextures();
-    savedLevels_ = std::move(normal.savedLevels_);
-    savedCubeLevels_ = std::move(normal.savedCubeLevels_);
+    saved_ = std::move(normal.saved_);
     texture2D_ = std::exchange(normal.texture2D_, nullptr);
     loadMode_ = normal.loadMode_;
     surfaceDesc_ = normal.surfaceDesc_;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "render/Texture.h"
 
 namespace
 {
@@ -28,6 +29,14 @@ constexpr std::array<AlphaSource, 7> kAlphaSources{{
 
 }  // namespace
 
+bool TextureBinding::SamplesLike(const TextureBinding& other) const
+{
+    const Texture* owner = texture != nullptr ? texture->OwnerOrSelf() : nullptr;
+    const Texture* otherOwner = other.texture != nullptr ? other.texture->OwnerOrSelf() : nullptr;
+    return owner == otherOwner && addressU == other.addressU && addressV == other.addressV &&
+           minFilter == other.minFilter && magFilter == other.magFilter && mipFilter == other.mipFilter;
+}
+
 void TextureStage::SetAlphaSource(int kind)
 {
     if (kind < 0 || kind >= static_cast<int>(kAlphaSources.size()))
@@ -38,33 +47,4 @@ void TextureStage::SetAlphaSource(int kind)
         alphaArgs[1] = source.arg1;
     if (source.arg2 != kKeep)
         alphaArgs[2] = source.arg2;
-}
-
-bool ArgUsed(DWORD operation, int argument)
-{
-    switch (operation)
-    {
-        case D3DTOP_DISABLE:
-        case kTextureOpUnset:
-            return false;
-        case D3DTOP_SELECTARG1:
-            return argument == 1;
-        case D3DTOP_SELECTARG2:
-            return argument == 2;
-        case D3DTOP_MULTIPLYADD:
-        case D3DTOP_LERP:
-            return argument >= 0 && argument <= 2;
-        default:
-            return argument == 1 || argument == 2;
-    }
-}
-
-bool OperationReads(DWORD operation, const std::array<DWORD, 3>& arguments, DWORD source)
-{
-    for (int k = 0; k < 3; ++k)
-    {
-        if (ArgUsed(operation, k) && (arguments[k] & D3DTA_SELECTMASK) == source)
-            return true;
-    }
-    return false;
 }

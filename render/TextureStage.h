@@ -22,6 +22,10 @@ inline constexpr int kTextureStageCount = 8;
 // (owned by the texture manager, never by the binding) and an amount.
 struct TextureBinding
 {
+    // Same owning texture (a sub-texture counts as its parent; both null is
+    // the same) and the same address modes and filters. The amount is not compared.
+    bool SamplesLike(const TextureBinding& other) const;
+
     D3DTEXTUREADDRESS addressU = D3DTADDRESS_WRAP;
     D3DTEXTUREADDRESS addressV = D3DTADDRESS_WRAP;
     D3DTEXTUREFILTERTYPE minFilter = D3DTEXF_LINEAR;
@@ -58,8 +62,33 @@ struct TextureStage
 // Whether a texture operation reads argument 0, 1 or 2. An unset or disabled
 // operation reads none; the selects read one; multiply-add and lerp read all
 // three; every other operation reads 1 and 2.
-bool ArgUsed(DWORD operation, int argument);
+constexpr bool ArgUsed(DWORD operation, int argument)
+{
+    switch (operation)
+    {
+        case D3DTOP_DISABLE:
+        case kTextureOpUnset:
+            return false;
+        case D3DTOP_SELECTARG1:
+            return argument == 1;
+        case D3DTOP_SELECTARG2:
+            return argument == 2;
+        case D3DTOP_MULTIPLYADD:
+        case D3DTOP_LERP:
+            return argument >= 0 && argument <= 2;
+        default:
+            return argument == 1 || argument == 2;
+    }
+}
 
 // Whether the operation reads the argument source (D3DTA_TEXTURE, D3DTA_TFACTOR
 // ...) through any argument it uses, modifiers ignored.
-bool OperationReads(DWORD operation, const std::array<DWORD, 3>& arguments, DWORD source);
+constexpr bool OperationReads(DWORD operation, const std::array<DWORD, 3>& arguments, DWORD source)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        if (ArgUsed(operation, k) && (arguments[k] & D3DTA_SELECTMASK) == source)
+            return true;
+    }
+    return false;
+}

@@ -149,6 +149,10 @@ FakeDevice::~FakeDevice()
         delete query;
     for (FakeDeclaration* declaration : declarations)
         delete declaration;
+    for (FakeVertexBuffer* buffer : vertexBuffers)
+        delete buffer;
+    for (FakeIndexBuffer* buffer : indexBuffers)
+        delete buffer;
 }
 
 HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
@@ -157,6 +161,13 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     const std::size_t index = static_cast<std::size_t>(resets++);
     if (refuseResetWithLiveQueries &&
         std::any_of(queries.begin(), queries.end(), [](FakeQuery* query) { return query->references > 0; }))
+        return D3DERR_INVALIDCALL;
+    const auto liveDefault = [](const auto* buffer) {
+        return buffer->references > 0 && buffer->desc.Pool == D3DPOOL_DEFAULT;
+    };
+    if (refuseResetWithLiveDefaultBuffers &&
+        (std::any_of(vertexBuffers.begin(), vertexBuffers.end(), liveDefault) ||
+         std::any_of(indexBuffers.begin(), indexBuffers.end(), liveDefault)))
         return D3DERR_INVALIDCALL;
     const HRESULT result = index < resetResults.size() ? resetResults[index] : S_OK;
     if (SUCCEEDED(result))
@@ -218,4 +229,68 @@ HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
     const auto found = renderStates.find(state);
     *value = found != renderStates.end() ? found->second : 0;
     return callResult;
+}
+
+namespace
+{
+
+// The scripted result of the next buffer creation: one per call, then S_OK.
+HRESULT NextResult(const std::vector<HRESULT>& results, int& calls)
+{
+    const std::size_t index = static_cast<std::size_t>(calls++);
+    return index < results.size() ? results[index] : S_OK;
+}
+
+}  // namespace
+
+HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer9** buffer, HANDLE*)
+{
+    const HRESULT result = NextResult(bufferResults, bufferCreations);
+    if (FAILED(result))
+        return result;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    vertexBuffers.push_back(
+        new FakeVertexBuffer(length, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf}));
+    *buffer = vertexBuffers.back();
+    return S_OK;
+}
+
+HRESULT FakeDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** buffer, HANDLE*)
+{
+    const HRESULT result = NextResult(bufferResults, bufferCreations);
+    if (FAILED(result))
+        return result;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    indexBuffers.push_back(new FakeIndexBuffer(length, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool, length}));
+    *buffer = indexBuffers.back();
+    return S_OK;
+}
+
+HRESULT FakeDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream >= 8)
+        return D3DERR_INVALIDCALL;
+    streams[stream] = buffer;
+    streamOffsets[stream] = offset;
+    streamStrides[stream] = stride;
+    return S_OK;
+}
+
+HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    draws.push_back({false, type, 0, 0, 0, startVertex, primitiveCount, currentDeclaration, streams[0], streamStrides[0],
+                     nullptr});
+    return drawResult;
+}
+
+HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                         UINT startIndex, UINT primitiveCount)
+{
+    draws.push_back({true, type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount, currentDeclaration,
+                     streams[0], streamStrides[0], currentIndices});
+    return drawResult;
 }

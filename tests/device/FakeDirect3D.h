@@ -4,6 +4,7 @@
 // answers come from tables the test fills. Objects are counted but never
 // deleted by Release: the test owns them.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
@@ -102,6 +103,75 @@ public:
     HRESULT GetDeclaration(D3DVERTEXELEMENT9*, UINT*) override { return E_NOTIMPL; }
 };
 
+// One Lock call on a fake buffer.
+struct FakeLock
+{
+    UINT offset;
+    UINT size;
+    DWORD flags;
+    friend bool operator==(const FakeLock&, const FakeLock&) = default;
+};
+
+// A buffer in memory. New buffers hold 0xCD bytes, not zeros: Direct3D promises nothing about them.
+template <typename Interface, typename Desc>
+class FakeBuffer : public FakeUnknown<Interface>
+{
+public:
+    FakeBuffer(UINT length, const Desc& description) : bytes(length, 0xCD), desc(description) {}
+
+    HRESULT GetDevice(IDirect3DDevice9**) override { return E_NOTIMPL; }
+    D3DRESOURCETYPE GetType() override { return desc.Type; }
+    // Like Direct3D, a size of 0 locks everything from the offset on.
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        locks.push_back({offset, size, flags});
+        if (FAILED(lockResult))
+            return lockResult;
+        if (offset > bytes.size() || size > bytes.size() - offset)
+            return D3DERR_INVALIDCALL;
+        *data = bytes.data() + offset;
+        ++lockDepth;
+        return S_OK;
+    }
+    HRESULT Unlock() override
+    {
+        if (lockDepth == 0)
+            return D3DERR_INVALIDCALL;
+        --lockDepth;
+        return S_OK;
+    }
+    HRESULT GetDesc(Desc* out) override
+    {
+        *out = desc;
+        return S_OK;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    Desc desc;
+    std::vector<FakeLock> locks;
+    HRESULT lockResult = S_OK;  // a failure here makes every Lock fail
+    int lockDepth = 0;
+};
+
+using FakeVertexBuffer = FakeBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using FakeIndexBuffer = FakeBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
+// One draw as the device received it, with the streams and indices it would read.
+struct FakeDraw
+{
+    bool indexed;
+    D3DPRIMITIVETYPE type;
+    INT baseVertex;
+    UINT minIndex;
+    UINT vertexCount;  // numVertices of an indexed draw
+    UINT start;        // start index, or start vertex
+    UINT primitiveCount;
+    IDirect3DVertexDeclaration9* declaration;
+    IDirect3DVertexBuffer9* stream0;
+    UINT stride0;
+    IDirect3DIndexBuffer9* indices;
+};
+
 class FakeSurface : public FakeUnknown<IDirect3DSurface9>
 {
 public:
@@ -170,14 +240,10 @@ public:
     {
         return E_NOTIMPL;
     }
-    HRESULT CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9**, HANDLE*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9**, HANDLE*) override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               HANDLE*) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                              HANDLE*) override;
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override;
     HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
@@ -230,12 +296,21 @@ public:
     HRESULT GetLightEnable(DWORD, BOOL*) override { return E_NOTIMPL; }
     HRESULT SetFVF(DWORD) override { return E_NOTIMPL; }
     HRESULT GetFVF(DWORD*) override { return E_NOTIMPL; }
-    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9*) override { return E_NOTIMPL; }
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override
+    {
+        currentDeclaration = declaration;
+        return S_OK;
+    }
     HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9**) override { return E_NOTIMPL; }
-    HRESULT SetStreamSource(UINT, IDirect3DVertexBuffer9*, UINT, UINT) override { return E_NOTIMPL; }
-    HRESULT SetIndices(IDirect3DIndexBuffer9*) override { return E_NOTIMPL; }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return E_NOTIMPL; }
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) override { return E_NOTIMPL; }
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indexBuffer) override
+    {
+        currentIndices = indexBuffer;
+        return S_OK;
+    }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                 UINT startIndex, UINT primitiveCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return E_NOTIMPL; }
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void*, D3DFORMAT, const void*,
                                    UINT) override
@@ -252,6 +327,8 @@ public:
     std::vector<D3DPRESENT_PARAMETERS> resetWith;
     // Like a real device, refuse a reset while a query made on it is still alive.
     bool refuseResetWithLiveQueries = true;
+    // And while a default-pool buffer is alive.
+    bool refuseResetWithLiveDefaultBuffers = true;
     HRESULT createQueryResult = S_OK;
     HRESULT createDeclarationResult = S_OK;
     int declarationsMade = 0;
@@ -270,6 +347,19 @@ public:
     std::size_t maxEnabledLights = 8;
     D3DCAPS9 caps{};
     FakeSurface backBuffer;
+    // Buffers: one result per CreateVertexBuffer or CreateIndexBuffer call, then S_OK; every buffer made.
+    std::vector<HRESULT> bufferResults;
+    int bufferCreations = 0;
+    std::vector<FakeVertexBuffer*> vertexBuffers;  // owned
+    std::vector<FakeIndexBuffer*> indexBuffers;    // owned
+    // Draws: the bound declaration, streams and indices, and every draw call with what it would read.
+    IDirect3DVertexDeclaration9* currentDeclaration = nullptr;
+    IDirect3DVertexBuffer9* streams[8]{};
+    UINT streamOffsets[8]{};
+    UINT streamStrides[8]{};
+    IDirect3DIndexBuffer9* currentIndices = nullptr;
+    std::vector<FakeDraw> draws;
+    HRESULT drawResult = S_OK;
     std::vector<FakeQuery*> queries;             // owned
     std::vector<FakeDeclaration*> declarations;  // owned
 };

@@ -1,9 +1,11 @@
+#include "foundation/AnyValue.h"
 #include "foundation/Callback.h"
 #include "foundation/Object.h"
 #include "foundation/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,24 @@ TEST(TypeRegistryTest, IdsCountUpInOrderOfFirstUseAndStayTheSame)
     EXPECT_EQ(TypeRegistry::GetDestroyRoutine(first), &DoNothing);
     EXPECT_EQ(TypeRegistry::GetDestroyRoutine(0), nullptr);
     EXPECT_EQ(TypeRegistry::GetDestroyRoutine(second + 1000), nullptr);
+}
+
+TEST(TypeRegistryTest, AValueInAStaticMadeBeforeItsTypeWasFirstUsedIsDestroyedAtExit)
+{
+    // A fresh process, so that this type's id and the table of destroy routines are both made
+    // after the static that holds the value (statics die in reverse order of construction).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct LateType
+            {
+                String text = "late";
+            };
+            static AnyValue held;
+            held.Set(LateType{});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TypeRegistryTest, DestroyRoutineRunsTheDestructorInPlace)

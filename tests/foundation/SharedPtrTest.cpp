@@ -68,3 +68,22 @@ TEST(SharedPtr, SelfAssignmentOfTheLastReferenceKeepsTheObject)
     EXPECT_EQ(deaths, 0);
     EXPECT_EQ(a.UseCount(), 1);
 }
+
+TEST(UncountedPtr, HandsOutCountedReferencesWithoutHoldingOne)
+{
+    int deaths = 0;
+    UncountedPtr<Counted> handle;
+    EXPECT_EQ(handle.Share().Get(), nullptr);
+    {
+        SharedPtr<Counted> owner(new Counted(&deaths));
+        handle = UncountedPtr<Counted>(owner);
+        EXPECT_EQ(owner.UseCount(), 1);
+        SharedPtr<Counted> shared = handle.Share();
+        EXPECT_EQ(shared.Get(), owner.Get());
+        EXPECT_EQ(owner.UseCount(), 2);
+        owner.Release();
+        EXPECT_EQ(deaths, 0);  // the handed-out reference keeps it alive
+        EXPECT_EQ(shared.UseCount(), 1);
+    }
+    EXPECT_EQ(deaths, 1);  // the handle kept nothing alive
+}

@@ -8,6 +8,7 @@
 
 #include "FakeEffectMaterial.h"
 #include "render/MaterialSet.h"
+#include "render/Texture.h"
 
 namespace
 {
@@ -58,23 +59,53 @@ std::uint32_t BiasBits(const Material& layer)
 
 TEST(CombineLayersTest, LightMapFoldsIntoASecondStage)
 {
+    Texture base, lightMap;
     MaterialSet set = LayersNamed({"", "LightMap"});
+    set.layers[0].maps[BaseMap].texture = &base;
+    set.layers[0].maps[BaseMap].addressU = D3DTADDRESS_CLAMP;
+    set.layers[1].maps[BaseMap].texture = &lightMap;
     set.CombineLayers();
 
     ASSERT_EQ(set.layerCount, 1);
     const Material& layer = set.layers[0];
-    EXPECT_EQ(layer.stages[0].colorOp, D3DTOP_DISABLE) << "no texture and unlit: nothing to select";
-    EXPECT_EQ(layer.stages[0].alphaOp, kTextureOpUnset);
-    EXPECT_EQ(layer.stages[0].texCoordIndex, 0u);
-    const TextureStage& lightMap = layer.stages[1];
-    EXPECT_EQ(lightMap.colorOp, D3DTOP_MODULATE2X);
-    EXPECT_EQ(lightMap.colorArgs[1], DWORD{D3DTA_CURRENT});
-    EXPECT_EQ(lightMap.colorArgs[2], DWORD{D3DTA_DIFFUSE}) << "a stage without a texture takes the diffuse colour";
-    EXPECT_EQ(lightMap.alphaOp, kTextureOpUnset);
-    EXPECT_EQ(lightMap.texCoordIndex, 1u) << "the light map reads the second coordinate set";
+    const TextureStage& first = layer.stages[0];
+    EXPECT_EQ(first.binding.texture, &base);
+    EXPECT_EQ(first.binding.addressU, D3DTADDRESS_CLAMP) << "the whole base map binding";
+    EXPECT_EQ(first.colorOp, D3DTOP_SELECTARG1);
+    EXPECT_EQ(first.colorArgs[1], DWORD{D3DTA_TEXTURE});
+    EXPECT_EQ(first.alphaOp, kTextureOpUnset);
+    EXPECT_EQ(first.texCoordIndex, 0u);
+    const TextureStage& second = layer.stages[1];
+    EXPECT_EQ(second.binding.texture, &lightMap);
+    EXPECT_EQ(second.colorOp, D3DTOP_MODULATE2X);
+    EXPECT_EQ(second.colorArgs[1], DWORD{D3DTA_CURRENT});
+    EXPECT_EQ(second.colorArgs[2], DWORD{D3DTA_TEXTURE});
+    EXPECT_EQ(second.alphaOp, kTextureOpUnset);
+    EXPECT_EQ(second.texCoordIndex, 1u) << "the light map reads the second coordinate set";
     EXPECT_EQ(layer.stages[2].colorOp, D3DTOP_DISABLE);
     EXPECT_FALSE(layer.alphaBlend);
     EXPECT_EQ(BiasBits(layer), 0u) << "one output layer keeps its depth bias";
+}
+
+TEST(CombineLayersTest, StagesWithoutATextureTakeTheDiffuseColour)
+{
+    MaterialSet set = LayersNamed({"", "LightMap"});
+    set.CombineLayers();
+    EXPECT_EQ(set.layers[0].stages[0].colorOp, D3DTOP_DISABLE) << "unlit and untextured: nothing to select";
+    EXPECT_EQ(set.layers[0].stages[1].colorArgs[2], DWORD{D3DTA_DIFFUSE});
+
+    MaterialSet lit = LayersNamed({""});
+    lit.layers[0].lit = true;
+    lit.CombineLayers();
+    EXPECT_EQ(lit.layers[0].stages[0].colorOp, D3DTOP_SELECTARG1);
+    EXPECT_EQ(lit.layers[0].stages[0].colorArgs[1], DWORD{D3DTA_DIFFUSE});
+
+    Texture base;
+    lit.layers[0].maps[BaseMap].texture = &base;
+    lit.CombineLayers();
+    EXPECT_EQ(lit.layers[0].stages[0].colorOp, D3DTOP_MODULATE);
+    EXPECT_EQ(lit.layers[0].stages[0].colorArgs[1], DWORD{D3DTA_TEXTURE});
+    EXPECT_EQ(lit.layers[0].stages[0].colorArgs[2], DWORD{D3DTA_DIFFUSE});
 }
 
 TEST(CombineLayersTest, BlendOperationNamesGiveTheFoldedStageItsOperation)
@@ -121,16 +152,6 @@ TEST(CombineLayersTest, FirstLayerBlendsByItsOwnName)
     EXPECT_EQ(plain.layers[0].srcBlend, D3DBLEND_SRCALPHA);
     EXPECT_EQ(plain.layers[0].destBlend, D3DBLEND_INVSRCALPHA);
     EXPECT_TRUE(plain.layers[0].lit) << "the first layer stays lit";
-}
-
-TEST(CombineLayersTest, FirstStageShowsTheLightingWhenLit)
-{
-    MaterialSet set = LayersNamed({""});
-    set.layers[0].lit = true;
-    set.CombineLayers();
-    const TextureStage& stage = set.layers[0].stages[0];
-    EXPECT_EQ(stage.colorOp, D3DTOP_SELECTARG1);
-    EXPECT_EQ(stage.colorArgs[1], DWORD{D3DTA_DIFFUSE});
 }
 
 TEST(CombineLayersTest, EffectLayersStandAloneAndOutputsStayInOrder)
@@ -195,8 +216,11 @@ TEST(CombineLayersTest, ExactlyTwoOutputLayersBiasTheFirst)
 TEST(CombineLayersTest, CombiningACombinedSetChangesNothing)
 {
     FakeEffectMaterial effect;
+    Texture base, lightMap;
     MaterialSet lightMapped = LayersNamed({"", "LightMap"});
     lightMapped.layers[0].lit = true;
+    lightMapped.layers[0].maps[BaseMap].texture = &base;
+    lightMapped.layers[1].maps[BaseMap].texture = &lightMap;
     MaterialSet withEffects = LayersNamed({"Base", "LightMap", "Bumpy", "Second", "Add", "Shiny"});
     withEffects.layers[2].effect = &effect;
     withEffects.layers[5].effect = &effect;

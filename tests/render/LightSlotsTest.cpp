@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "FakeDirect3D.h"
-#include "ScriptedApplication.h"
-#include "device/DeviceStateCache.h"
+#include "FakeRenderDevice.h"
 #include "render/LightSlots.h"
 
 namespace
@@ -25,20 +23,12 @@ FakeLightCall Off(DWORD index)
     return {FakeLightCall::Disable, index};
 }
 
-class LightSlotsTest : public ::testing::Test
+class LightSlotsTest : public FakeRenderDevice
 {
 protected:
-    LightSlotsTest()
-    {
-        direct3d.adapters = {FakeDirect3D::TypicalAdapter()};
-        direct3d.device = &device;
-    }
-    ~LightSlotsTest() override { DeviceStateCache::InvalidateAll(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(application.Create(nullptr, nullptr));
-        ASSERT_TRUE(application.SetMode(true));
+        FakeRenderDevice::SetUp();
         for (int i = 0; i < 110; ++i)
         {
             SharedPtr<Light> light(new PointLight);
@@ -75,9 +65,6 @@ protected:
 
     const Light* L(int i) const { return lights[static_cast<std::size_t>(i)].Get(); }
 
-    FakeDevice device;
-    FakeDirect3D direct3d;
-    ScriptedApplication application{&direct3d};
     std::vector<SharedPtr<Light>> lights;
     LightSlots slots;
 };
@@ -181,8 +168,7 @@ TEST_F(LightSlotsTest, AResetOrANewDeviceForgetsEverySlot)
 {
     Apply(SetOf({0, 1}));
     Apply(SetOf({1}));
-    device.cooperativeLevel = D3DERR_DEVICENOTRESET;
-    ASSERT_TRUE(application.CheckDevice());
+    ASSERT_NO_FATAL_FAILURE(ResetDevice());
     ASSERT_TRUE(device.lights.empty());
     for (int i : {0, 1})
     {

@@ -2,42 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FakeEffectMaterial.h"
 #include "render/MaterialLibrary.h"
 #include "render/MaterialSet.h"
+#include "render/Texture.h"
 
 namespace
 {
 
-// Stands in for a texture the manager owns: the set only keeps its address.
-Texture* TextureToken(int& storage)
-{
-    return reinterpret_cast<Texture*>(&storage);
-}
-
 TEST(MaterialSetCopyTest, CopiesTakeEveryLayerAndShareTexturesAndEffects)
 {
-    int base = 0, lightMap = 0;
+    // Textures as the manager owns them (no image needed: the set keeps their address).
+    Texture base, lightMap;
+    base.AddRef();
+    lightMap.AddRef();
     FakeEffectMaterial effect;
-    MaterialSet set;
-    set.layers[0].maps[BaseMap].texture = TextureToken(base);
-    set.layers[0].name = "first";
-    set.layers[5].stages[3].binding.texture = TextureToken(lightMap);
-    set.layers[5].effect = &effect;
-    set.layers[5].blendOperation = "LightMap";
-    set.properties.SetChildValue("OffsetBias", 0.02f);
-    set.savedFogMode = 2;
-    set.savedFogColor = 0x00112233;
-    set.alphaTestAllowed = false;
+    auto set = std::make_unique<MaterialSet>();
+    set->layers[0].maps[BaseMap].texture = &base;
+    set->layers[0].name = "first";
+    set->layers[5].stages[3].binding.texture = &lightMap;
+    set->layers[5].effect = &effect;
+    set->layers[5].blendOperation = "LightMap";
+    set->properties.SetChildValue("OffsetBias", 0.02f);
+    set->savedFogMode = 2;
+    set->savedFogColor = 0x00112233;
+    set->alphaTestAllowed = false;
 
-    MaterialSet copy(set);
+    MaterialSet copy(*set);
     MaterialSet assigned;
-    assigned.Assign(set);
+    assigned.Assign(*set);
     for (const MaterialSet* result : {&copy, &assigned})
     {
         EXPECT_EQ(result->layerCount, 1);
-        EXPECT_EQ(result->layers[0].maps[BaseMap].texture, TextureToken(base));
-        EXPECT_EQ(result->layers[5].stages[3].binding.texture, TextureToken(lightMap))
+        EXPECT_EQ(result->layers[0].maps[BaseMap].texture, &base);
+        EXPECT_EQ(result->layers[5].stages[3].binding.texture, &lightMap)
             << "layers beyond the count are copied too";
         EXPECT_EQ(result->layers[5].effect, &effect);
         EXPECT_TRUE(result->layers[5].blendOperation.Equals("LightMap"));
@@ -50,8 +50,8 @@ TEST(MaterialSetCopyTest, CopiesTakeEveryLayerAndShareTexturesAndEffects)
     }
 
     // Deep copies: changing the original leaves the copies alone.
-    set.layers[0].name = "changed";
-    set.properties.SetChildValue("OffsetBias", 0.5f);
+    set->layers[0].name = "changed";
+    set->properties.SetChildValue("OffsetBias", 0.5f);
     float bias = 0.0f;
     copy.properties.GetChildValue("OffsetBias", bias);
     EXPECT_EQ(bias, 0.02f);
@@ -60,6 +60,13 @@ TEST(MaterialSetCopyTest, CopiesTakeEveryLayerAndShareTexturesAndEffects)
     // Raising the count of a copy shows the copied layers.
     copy.layerCount = 6;
     EXPECT_EQ(copy.FirstLayerEffect(), &effect);
+
+    // Sets neither count nor release what they point to.
+    set.reset();
+    EXPECT_EQ(base.GetRefCount(), 1);
+    EXPECT_EQ(lightMap.GetRefCount(), 1);
+    base.Release();
+    lightMap.Release();
 }
 
 TEST(MaterialSetCopyTest, FirstLayerEffectLooksOnlyWithinTheCount)

@@ -24,7 +24,7 @@ constexpr DWORD QuadFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 
 }  // namespace
 
-OffscreenApplication::OffscreenApplication()
+OffscreenApplication::OffscreenApplication(int width, int height)
 {
     varnholm::d3d9::RegisterInProcessLibrary();
     WNDCLASSA windowClass{};
@@ -32,7 +32,7 @@ OffscreenApplication::OffscreenApplication()
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = ClassName;
     RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, ClassName, "varnholm3d", WS_POPUP | WS_VISIBLE, 0, 0, Width, Height, nullptr,
+    window_ = CreateWindowExA(0, ClassName, "varnholm3d", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
     ready_ = window_ != nullptr && application_.Create(GetModuleHandleA(nullptr), window_) &&
              application_.SetMode(false) && CurrentDevice != nullptr;

@@ -22,8 +22,9 @@ public:
     static constexpr int Width = 64;
     static constexpr int Height = 64;
 
-    // Creates the window and the device; Ready() tells whether that worked.
-    OffscreenApplication();
+    // Creates the window (of the given client size) and the device; Ready() tells whether that
+    // worked.
+    explicit OffscreenApplication(int width = Width, int height = Height);
     // The device goes before its window.
     ~OffscreenApplication();
     OffscreenApplication(const OffscreenApplication&) = delete;
