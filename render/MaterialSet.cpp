@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 
+#include "render/EffectManager.h"
 #include "render/EffectMaterial.h"
 #include "render/Texture.h"
 
@@ -133,6 +134,38 @@ bool MaterialSet::IsLayerTransparent(int layer) const
 bool MaterialSet::NeedsTransparentQueue() const
 {
     return IsLayerTransparent(0) || (layers[0].alphaBlend && layers[0].destBlend != D3DBLEND_ZERO);
+}
+
+namespace
+{
+
+// The effect material name a layer's maps call for, or null for none.
+const char* EffectNameForMaps(const Material& layer)
+{
+    const auto has = [&](MaterialMap map) { return layer.maps[map].texture != nullptr; };
+    const bool bump = has(BumpMap);
+    if (has(ReflectionMap))
+        return bump ? "ReflPP" : "ReflPV";
+    if (has(RefractionMap))
+        return bump ? "RefrPP" : "RefrPV";
+    return bump ? "Bump" : nullptr;
+}
+
+}  // namespace
+
+void MaterialSet::AssignLayerEffects()
+{
+    AssignLayerEffects(TheEffectManager);
+}
+
+void MaterialSet::AssignLayerEffects(EffectManager& manager)
+{
+    constexpr int32_t kEffectLevel = 200;
+    for (int i = 0; i < layerCount; ++i)
+    {
+        if (const char* name = EffectNameForMaps(layers[i]))
+            layers[i].effect = manager.FindMaterial(name, kEffectLevel);
+    }
 }
 
 EffectMaterial* MaterialSet::FirstLayerEffect() const

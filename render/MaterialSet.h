@@ -14,6 +14,7 @@
 #include "render/Material.h"
 
 class DrawContext;
+class EffectManager;
 
 inline constexpr int kMaxMaterialLayers = 8;
 
@@ -47,6 +48,14 @@ public:
     // stage of the output layer it joins; layers with an effect stand alone.
     // Running it again on its own result changes nothing.
     void CombineLayers();
+
+    // Gives each layer (of the layer count) the effect material its maps call
+    // for: "ReflPP"/"ReflPV" with a reflection map (per pixel when it also has
+    // a bump map), else "RefrPP"/"RefrPV" with a refraction map, else "Bump"
+    // with a bump map, each found at level 200 (null when none is registered).
+    // A layer whose maps call for no effect keeps the one it has.
+    void AssignLayerEffects();
+    void AssignLayerEffects(EffectManager& manager);
 
     // The effect of the first layer (of the layer count) that has one, else null.
     EffectMaterial* FirstLayerEffect() const;

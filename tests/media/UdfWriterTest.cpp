@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "data/DataNode.h"
-#include "data/MemoryStream.h"
 #include "data/UdfReader.h"
+#include "media/StageFiles.h"
 #include "media/UdfLayoutCheck.h"
 
 using varnholm::media::EncodeUdf;
@@ -16,20 +16,6 @@ using varnholm::media::UdfNode;
 
 namespace
 {
-
-std::unique_ptr<DataNode> ReadBack(const std::vector<uint8_t>& bytes)
-{
-    MemoryStream stream;
-    stream.Buffer() =
-        String::FromBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
-    stream.Open("", Stream::ModeRead);
-    UdfReader reader;
-    std::unique_ptr<DataNode> root(reader.Load(&stream));
-    if (root && !root->Load(0, 0))
-        root.reset();
-    reader.Close();
-    return root;
-}
 
 // Compares a written node with what the engine's reader made of it, children in order.
 void ExpectSame(const UdfNode& written, DataNode& read)
@@ -85,7 +71,7 @@ TEST(UdfWriterTest, EngineReaderReadsBackEveryNode)
 {
     const UdfNode tree = SampleTree();
     const std::vector<uint8_t> bytes = EncodeUdf(tree);
-    const std::unique_ptr<DataNode> root = ReadBack(bytes);
+    const std::unique_ptr<DataNode> root = stage::ParseUdf(bytes);
     ASSERT_TRUE(root);
     // The root's own name and type are the reader's; its children are the file's.
     UdfNode rootAsRead = UdfNode::Directory("", std::string(root->GetTypeName().Text()));
@@ -104,7 +90,7 @@ TEST(UdfWriterTest, LayoutFollowsTheFileRules)
 
 TEST(UdfWriterTest, MatrixIsSixteenFloatsAndKindZero)
 {
-    const std::unique_ptr<DataNode> root = ReadBack(EncodeUdf(SampleTree()));
+    const std::unique_ptr<DataNode> root = stage::ParseUdf(EncodeUdf(SampleTree()));
     ASSERT_TRUE(root);
     const DataNode* matrix = root->FindChild("Children")->FindChild("House_1")->FindChild("NodeTM");
     ASSERT_TRUE(matrix);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EffectDeviceTest.h"
+#include "FakeEffectMaterial.h"
 #include "data/ArchiveTestImages.h"
 #include "data/MediaArchive.h"
 #include "render/EffectManager.h"
@@ -21,24 +22,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Registered under one name at one level; draws nothing.
-class StubMaterial : public EffectMaterial
-{
-public:
-    StubMaterial(EffectManager& manager, const char* name, int32_t level) : EffectMaterial(manager)
-    {
-        nameTable_.Insert(name, level);
-    }
-    bool SetObjectParameters(MaterialSet*, int32_t, int32_t& passCount) override
-    {
-        passCount = 0;
-        return false;
-    }
-    const VertexFormat& GetVertexFormat() const override { return format_; }
-
-private:
-    VertexFormat format_;
-};
+using StubMaterial = NamedStubMaterial;
 
 // The nine cache files of the parallax material, named as the light combinations come.
 const char* const kNineCacheFiles[] = {

@@ -1,5 +1,7 @@
 #include "ToolOptions.h"
 
+#include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 namespace varnholm::media
@@ -30,6 +32,20 @@ std::string ToolOptions::Get(const std::string& name, const std::string& fallbac
 {
     const auto found = options_.find(name);
     return found == options_.end() ? fallback : found->second;
+}
+
+int RunMediaTool(const char* name, int argc, char** argv, void (*run)(const ToolOptions& options))
+{
+    try
+    {
+        run(ToolOptions(argc, argv));
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 1;
+    }
 }
 
 }  // namespace varnholm::media

@@ -31,4 +31,8 @@ private:
     std::map<std::string, std::string> options_;
 };
 
+// A tool's main: runs run with the parsed command line; an exception becomes a line on standard
+// error naming the tool, and exit code 1.
+int RunMediaTool(const char* name, int argc, char** argv, void (*run)(const ToolOptions& options));
+
 }  // namespace varnholm::media

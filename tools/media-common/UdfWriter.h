@@ -22,7 +22,8 @@ public:
     static UdfNode Directory(std::string name, std::string type);
     static UdfNode Leaf(std::string name, std::string type, std::vector<uint8_t> data);
 
-    // Appends child and returns it, so directories can be filled in place.
+    // Appends child and returns it, so directories can be filled in place. The reference holds
+    // until the next child is added to this node.
     UdfNode& Add(UdfNode child);
     UdfNode& AddDirectory(std::string name, std::string type);
     void AddLeaf(std::string name, std::string type, std::vector<uint8_t> data);
