@@ -25,12 +25,11 @@ void GeometryDesc::SetFromMesh(const MeshData& mesh, const VertexFormat* format,
         BufferDesc& desc = streams[stream];
         desc.kind = BufferDesc::KindVertex;
         desc.options = BufferDesc::OptionSize | BufferDesc::OptionMeshStream;
+        // A description made dynamic before keeps no pool or usage that a comparison would read.
+        desc.pool = dynamic ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
+        desc.usage = dynamic ? D3DUSAGE_DYNAMIC : 0;
         if (dynamic)
-        {
             desc.options |= BufferDesc::OptionPool | BufferDesc::OptionUsage;
-            desc.pool = D3DPOOL_SYSTEMMEM;
-            desc.usage = D3DUSAGE_DYNAMIC;
-        }
     }
 
     const std::int32_t count = mesh.Indices().GetCount();

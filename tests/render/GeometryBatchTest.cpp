@@ -114,6 +114,8 @@ TEST_F(GeometryBatchTest, DescriptionsFromMeshes)
     EXPECT_EQ(desc.streams[0].usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
     desc.SetFromMesh(*mesh, &twoStreams, false);
     EXPECT_EQ(desc.streams[1].options, 0x88u);
+    EXPECT_EQ(desc.streams[0].pool, D3DPOOL_DEFAULT);
+    EXPECT_EQ(desc.streams[0].usage, 0u);
 }
 
 TEST_F(GeometryBatchTest, DrawsTheUsedExtentsWithOneCallAndCountsTriangles)
