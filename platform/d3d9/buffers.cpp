@@ -1,12 +1,37 @@
 // Vertex and index buffers and vertex declarations.
 
+#include "platform/d3d9/fault_injection.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/resources.h"
 
 #include <algorithm>
+#include <new>
 
 namespace varnholm::d3d9
 {
+namespace
+{
+
+// Makes a buffer, answering E_OUTOFMEMORY where Direct3D would: when its
+// bytes cannot be allocated, or beyond the memory a test left the device.
+template <typename Make>
+HRESULT MakeBuffer(UINT length, Make make)
+{
+    const UINT limit = Faults().bufferMemory;
+    if (limit != 0 && length > limit)
+        return E_OUTOFMEMORY;
+    try
+    {
+        make();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
+}
+
+}  // namespace
 
 BufferStorage::BufferStorage(Device* device, UINT size, DWORD usage)
     : device_(device), usage_(usage), bytes_(size, 0)
@@ -145,8 +170,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
         if (!LayoutFromFvf(fvf, layout) || layout.fvfStride == 0 || length < layout.fvfStride)
             return D3DERR_INVALIDCALL;
     }
-    *buffer = new VertexBuffer(this, length, usage, fvf, pool);
-    return D3D_OK;
+    return MakeBuffer(length, [&] { *buffer = new VertexBuffer(this, length, usage, fvf, pool); });
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -157,8 +181,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     *buffer = nullptr;
     if (length == 0 || pool > D3DPOOL_SCRATCH || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    *buffer = new IndexBuffer(this, length, usage, format, pool);
-    return D3D_OK;
+    return MakeBuffer(length, [&] { *buffer = new IndexBuffer(this, length, usage, format, pool); });
 }
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,

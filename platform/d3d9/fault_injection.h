@@ -12,6 +12,7 @@ struct InjectedFaults
     bool noGraphics = false;  // Direct3DCreate9 finds no OpenGL 3.3 core context
     D3DMULTISAMPLE_TYPE refusedMultisample = D3DMULTISAMPLE_NONE;  // CreateDevice refuses this type
     bool refuseMultisample = false;
+    UINT bufferMemory = 0;  // when not 0, larger vertex and index buffers are out of memory
 };
 
 InjectedFaults& Faults();

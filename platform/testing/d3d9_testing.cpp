@@ -47,6 +47,11 @@ void RefuseMultisampleType(D3DMULTISAMPLE_TYPE type)
     d3d9::Faults().refusedMultisample = type;
 }
 
+void LimitBufferMemory(UINT bytes)
+{
+    d3d9::Faults().bufferMemory = bytes;
+}
+
 void ClearDirect3DFaults()
 {
     d3d9::Faults() = d3d9::InjectedFaults{};

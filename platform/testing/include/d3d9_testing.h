@@ -20,6 +20,10 @@ void SetGraphicsAvailable(bool available);
 // it and then cannot build it would. D3DMULTISAMPLE_NONE lifts the refusal.
 void RefuseMultisampleType(D3DMULTISAMPLE_TYPE type);
 
+// Vertex and index buffers larger than bytes cannot be allocated (their
+// creation answers E_OUTOFMEMORY), as on a device short of memory. 0 lifts it.
+void LimitBufferMemory(UINT bytes);
+
 // The device is lost: TestCooperativeLevel answers D3DERR_DEVICELOST and Present fails.
 void LoseDevice(IDirect3DDevice9* device);
 

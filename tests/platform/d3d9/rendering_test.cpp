@@ -533,6 +533,70 @@ TEST_F(RenderingTest, PointSpritesDrawTexturedSquares)
     texture->Release();
 }
 
+// A point with its own size (D3DFVF_PSIZE) and colour, in camera space.
+struct SizedPoint
+{
+    float x, y, z;
+    float size;
+    D3DCOLOR color;
+};
+constexpr DWORD kSizedPointFvf = D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE;
+
+TEST_F(RenderingTest, ScaledPointSpritesGrowAsTheyNearWithinTheSizeLimits)
+{
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+    // Screen size = viewport height x size / (2 x distance).
+    device->SetRenderState(D3DRS_POINTSCALE_A, std::bit_cast<DWORD>(0.0f));
+    device->SetRenderState(D3DRS_POINTSCALE_B, std::bit_cast<DWORD>(0.0f));
+    device->SetRenderState(D3DRS_POINTSCALE_C, std::bit_cast<DWORD>(4.0f));
+    device->SetRenderState(D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(3.0f));
+    device->SetRenderState(D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(20.0f));
+    device->SetFVF(kSizedPointFvf);
+    auto widthOf = [&](float z, float size)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        const SizedPoint point{0.0f, 0.0f, z, size, 0xFFFFFFFF};
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+        ReadBack();
+        int lit = 0;
+        for (int x = 0; x < static_cast<int>(kWidth); ++x)
+            lit += Brightness(At(x, 32)) > 0 ? 1 : 0;
+        return lit;
+    };
+    const struct
+    {
+        float z, size;
+        int expected;
+    } cases[] = {
+        {8.0f, 1.0f, 4},    // 64 / 16
+        {4.0f, 1.0f, 8},    // nearer: larger
+        {2.0f, 1.0f, 16},
+        {4.0f, 2.0f, 16},   // the vertex's own size counts
+        {1.5f, 1.0f, 20},   // 21.3 clamped to the maximum
+        {40.0f, 1.0f, 3},   // 0.8 raised to the minimum
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(widthOf(c.z, c.size), c.expected, 1) << "distance " << c.z << ", size " << c.size;
+}
+
+TEST_F(RenderingTest, BuffersBeyondTheDevicesMemoryAreOutOfMemory)
+{
+    varnholm::testing::LimitBufferMemory(4096);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(4097, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(vb, nullptr);
+    EXPECT_EQ(device->CreateIndexBuffer(8192, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(ib, nullptr);
+    ASSERT_EQ(device->CreateVertexBuffer(4096, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    vb->Release();
+    varnholm::testing::LimitBufferMemory(0);
+    ASSERT_EQ(device->CreateIndexBuffer(8192, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    ib->Release();
+}
+
 TEST_F(RenderingTest, ResetKeepsManagedTexturesAndBuffers)
 {
     IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF3060C0});

@@ -210,6 +210,20 @@ TEST_F(MeshTest, CreateRefusesWhatAMeshCannotHold)
     EXPECT_EQ(mesh->Release(), 0u);
 }
 
+TEST_F(MeshTest, BuffersTheDeviceCannotHoldAreOutOfMemory)
+{
+    // 1000 vertices of 32 bytes fit; 200 faces of 16-bit indices (1200 bytes) do not.
+    varnholm::testing::LimitBufferMemory(32000);
+    ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(this);
+    EXPECT_EQ(D3DXCreateMesh(1, 1001, D3DXMESH_MANAGED, kPositionNormalUv, device, &mesh), E_OUTOFMEMORY);
+    EXPECT_EQ(mesh, nullptr);
+    varnholm::testing::LimitBufferMemory(1000);
+    EXPECT_EQ(D3DXCreateMesh(200, 20, D3DXMESH_MANAGED, kPositionNormalUv, device, &mesh), E_OUTOFMEMORY);
+    EXPECT_EQ(mesh, nullptr);
+    ASSERT_EQ(D3DXCreateMesh(100, 20, D3DXMESH_MANAGED, kPositionNormalUv, device, &mesh), D3D_OK);
+    EXPECT_EQ(mesh->Release(), 0u);
+}
+
 TEST_F(MeshTest, BuffersFollowTheOptionsAndTheDeclaration)
 {
     struct Case
