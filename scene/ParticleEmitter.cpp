@@ -9,6 +9,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MathUtil.h"
 #include "foundation/PropertyNode.h"
+#include "foundation/TypeRegistry.h"
 #include "render/DrawContext.h"
 #include "render/MaterialSet.h"
 #include "render/Texture.h"
@@ -144,7 +145,7 @@ ParticleEmitter* ParticleEmitter::SetUp(SceneNode& node, const SearchPath& searc
     emitter->singleFrame_ = emitter->frameWeights_.count < 2;
     emitter->uniformColor_ = emitter->startColor.Equals(emitter->endColor);
 
-    properties.SetChildValue(String("NoCull"), std::int32_t{1});
+    properties.SetChildValue(String("NoCull"), String("1"));
     SceneObject* previous = node.GetRenderable();
     node.SetRenderable(emitter);
     delete previous;
@@ -300,4 +301,9 @@ Status ParticleEmitter::Draw(MaterialSet& materials)
     Emit(materials);
     Step();
     return ParticleRenderer::Draw(materials);
+}
+
+bool ParticleEmitter::Cast(int typeId, void*& out)
+{
+    return CastIfType(this, typeId, out) || ParticleRenderer::Cast(typeId, out);
 }

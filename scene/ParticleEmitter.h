@@ -57,6 +57,7 @@ public:
 
     // Emission, motion and expiry up to now, then the particles are drawn.
     Status Draw(MaterialSet& materials) override;
+    bool Cast(int typeId, void*& out) override;
 
     // Births due up to now (at most 1000 in one call, never beyond the
     // maximum), placed by the draw context's world matrix.
@@ -79,6 +80,11 @@ public:
     Particle& NextParticle() override;
     std::int32_t ParticleCount() const override { return particles_.Count(); }
 
+    // The live particles in emission order; the application pre-fills and culls them.
+    List<Particle>& GetParticles() { return particles_; }
+    // Clock milliseconds of the last motion step.
+    std::uint64_t GetLastStepTime() const { return lastStepTime_; }
+    void SetLastStepTime(std::uint64_t time) { lastStepTime_ = time; }
     FrameWeights& GetFrameWeights() { return frameWeights_; }
     const FrameTable& GetFrameTable() const { return frameTable_; }
     EventGenerator& GetGenerator() { return generator_; }

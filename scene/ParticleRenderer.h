@@ -17,6 +17,9 @@ public:
     // can hold disables the renderer for good (failure, then nothing more).
     Status Draw(MaterialSet& materials) override;
 
+    // Point sprites may be chosen at the first draw only when allowed.
+    void SetPointSpritesAllowed(bool allowed) { pointSpritesAllowed_ = allowed; }
+    bool GetPointSpritesAllowed() const { return pointSpritesAllowed_; }
     // Whether the particles went out as point sprites (valid once geometry exists).
     bool DrawsPointSprites() const { return pointSprites_; }
 
