@@ -126,6 +126,8 @@ bool ParticleRenderer::CreateParticleGeometry(bool pointSprites)
         return false;
 
     GeometryDesc desc;
+    // One vertex per sprite: a point list; quads are two triangles each.
+    desc.primitiveType = pointSprites ? D3DPT_POINTLIST : D3DPT_TRIANGLELIST;
     desc.vertexFormat.SetFromFvf(fvf);
     BufferDesc& stream = desc.streams[0];
     stream.kind = BufferDesc::KindVertex;

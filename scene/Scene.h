@@ -82,6 +82,8 @@ public:
     LightSet& GetLights() { return lights_; }
     // The skinned renderables made while loading, in creation order.
     const List<SkinnedMeshRenderable*>& GetSkinnedRenderables() const { return skinned_; }
+    // The skin records of the skinned meshes, in loading order.
+    const std::vector<std::unique_ptr<SkinRecord>>& GetSkins() const { return ownedSkins_; }
 
     // The node's renderable for a loaded mesh: the node's material states
     // applied over the mesh's material (the node's own when null), buffer
