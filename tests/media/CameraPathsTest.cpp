@@ -1,32 +1,31 @@
-// The twenty camera paths: their keys as the tour loads them, and the camera they give, sampled
-// as the engine evaluates key tracks, keeping clear of the village's own triangles.
+// The twenty camera paths: their keys as the tour loads them, and the camera the engine's own
+// camera path gives from them, keeping clear of the village's own triangles.
 
 #include <gtest/gtest.h>
-
-#include <d3dx9.h>
 
 #include <cmath>
 #include <map>
 #include <numeric>
 
-#include "KeySampler.h"
+#include "foundation/Matrix.h"
 #include "media/StageFiles.h"
+#include "scene/AnimationKey.h"
+#include "scene/CameraPath.h"
+#include "VectorMath.h"
 
 namespace
 {
 
-using varnholm::media::AnimationKeyRecord;
-using varnholm::media::KeySampler;
 using varnholm::media::Vec3;
 
 struct Path
 {
     std::string file;
-    std::vector<AnimationKeyRecord> positions, rotations;
+    std::vector<AnimationKey> positions, rotations;
     bool Walk() const
     {
-        for (const AnimationKeyRecord& key : positions)
-            if (std::fabs(key.value[1] - 17) > 0.01f)
+        for (const AnimationKey& key : positions)
+            if (std::fabs(key.values[1] - 17) > 0.01f)
                 return false;
         return true;
     }
@@ -43,7 +42,7 @@ Path LoadPath(int number)
         return path;
     for (const DataNode* key : stage::Children(root.get()))
     {
-        AnimationKeyRecord record;
+        AnimationKey record;
         if (key->GetDataSize() != 32)
             continue;
         std::memcpy(&record, key->GetData(), 32);
@@ -174,22 +173,22 @@ TEST(CameraPathsTest, KeysFollowTheTourRules)
         EXPECT_GT(step, 0);
         for (size_t k = 0; k < path.positions.size(); ++k)
         {
-            const AnimationKeyRecord& p = path.positions[k];
-            const AnimationKeyRecord& r = path.rotations[k];
+            const AnimationKey& p = path.positions[k];
+            const AnimationKey& r = path.rotations[k];
             // Both tracks on the same times, from 0 at equal steps.
             EXPECT_FLOAT_EQ(p.time, step * float(k));
             EXPECT_FLOAT_EQ(r.time, p.time);
-            for (const AnimationKeyRecord* key : {&p, &r})
+            for (const AnimationKey* key : {&p, &r})
             {
                 EXPECT_EQ(key->continuity, 0);
                 EXPECT_EQ(key->tension, 0);
                 EXPECT_EQ(key->bias, 0);
             }
-            const auto& q = r.value;
+            const float* q = r.values;
             EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-4f);
             if (k > 0)
             {
-                const auto& before = path.rotations[k - 1].value;
+                const float* before = path.rotations[k - 1].values;
                 EXPECT_GT(before[0] * q[0] + before[1] * q[1] + before[2] * q[2] + before[3] * q[3], 0);
             }
         }
@@ -200,8 +199,8 @@ TEST(CameraPathsTest, KeysFollowTheTourRules)
         std::vector<float> spacing;
         for (size_t k = 1; k < path.positions.size(); ++k)
         {
-            const auto& a = path.positions[k - 1].value;
-            const auto& b = path.positions[k].value;
+            const float* a = path.positions[k - 1].values;
+            const float* b = path.positions[k].values;
             spacing.push_back(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]));
         }
         const float mean = std::accumulate(spacing.begin(), spacing.end(), 0.0f) / float(spacing.size());
@@ -216,10 +215,10 @@ TEST(CameraPathsTest, KeysFollowTheTourRules)
         else
         {
             ++flights;
-            for (const AnimationKeyRecord& key : path.positions)
+            for (const AnimationKey& key : path.positions)
             {
-                EXPECT_GE(key.value[1], 150);
-                EXPECT_LE(key.value[1], 500);
+                EXPECT_GE(key.values[1], 150);
+                EXPECT_LE(key.values[1], 500);
             }
         }
     }
@@ -235,26 +234,34 @@ TEST(CameraPathsTest, CamerasLookAheadUprightAndKeepClearOfTheVillage)
     for (const Path& path : Paths())
     {
         SCOPED_TRACE(path.file);
-        const KeySampler positions(path.positions), rotations(path.rotations);
+        // Played as the tour plays it: the engine's camera path, its keys set one by one.
+        CameraPath camera;
+        for (const AnimationKey& key : path.positions)
+            camera.GetPositionTrack().SetKey(key);
+        for (const AnimationKey& key : path.rotations)
+            camera.GetRotationTrack().SetKey(key);
+        auto place = [&](float t) {
+            Matrix matrix;
+            camera.Evaluate(t, matrix);
+            const Vector3& p = camera.GetPosition();
+            return Vec3(p.x, p.y, p.z);
+        };
         const bool walk = path.Walk();
         const float clearance = walk ? 8 : 40;
         float nearest = 1e30f, widest = 0, lowestUp = 1;
         const float end = path.positions.back().time;
         for (float t = 0; t <= end; t += 1)
         {
-            const Vec3 p = positions.Position(t);
+            const Vec3 travel = place(std::min(end, t + 0.5f)) - place(std::max(0.0f, t - 0.5f));
+            const Vec3 p = place(t);
             nearest = std::min(nearest, grid.Nearest(p, clearance + 1));
-            const auto q = rotations.Rotation(t);
-            const D3DXQUATERNION quaternion(q[0], q[1], q[2], q[3]);
-            D3DXMATRIX m;
-            D3DXMatrixRotationQuaternion(&m, &quaternion);
-            const Vec3 direction(m._31, m._32, m._33), up(m._21, m._22, m._23);
-            lowestUp = std::min(lowestUp, up.y);
+            const Vector3& d = camera.GetDirection();
+            const Vector3& u = camera.GetUp();
+            lowestUp = std::min(lowestUp, u.y);
             if (!walk)
                 continue;
-            const Vec3 travel = positions.Position(std::min(end, t + 0.5f)) - positions.Position(std::max(0.0f, t - 0.5f));
             const float cosine = varnholm::media::Dot(varnholm::media::Normalize(travel),
-                                                      varnholm::media::Normalize(direction));
+                                                      varnholm::media::Normalize(Vec3(d.x, d.y, d.z)));
             widest = std::max(widest, std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180 / 3.14159265f);
         }
         EXPECT_GE(nearest, clearance);

@@ -24,33 +24,26 @@ struct WalkSettings
     float clearance = 8, margin = 3, maxLookAngle = 30 * kDegree;
 };
 
-AnimationKeyRecord MakeKey(float time, const Vec3& p)
+AnimationKey MakeKey(float time, const Vec3& p)
 {
-    AnimationKeyRecord key;
-    key.time = time;
-    key.value = {p.x, p.y, p.z, 0};
-    return key;
-}
-
-AnimationKeyRecord MakeKey(float time, const std::array<float, 4>& q)
-{
-    AnimationKeyRecord key;
-    key.time = time;
-    key.value = q;
+    AnimationKey key;
+    key.InitPosition(time, p.x, p.y, p.z, 0, 0, 0);
     return key;
 }
 
 // Rotation keys whose neighbours have a positive dot product (the shorter way round).
-void AppendRotation(std::vector<AnimationKeyRecord>& keys, float time, std::array<float, 4> q)
+void AppendRotation(std::vector<AnimationKey>& keys, float time, std::array<float, 4> q)
 {
     if (!keys.empty())
     {
-        const auto& last = keys.back().value;
+        const float* last = keys.back().values;
         if (last[0] * q[0] + last[1] * q[1] + last[2] * q[2] + last[3] * q[3] < 0)
             for (float& c : q)
                 c = -c;
     }
-    keys.push_back(MakeKey(time, q));
+    AnimationKey key;
+    key.InitRotation(time, Quaternion(q[0], q[1], q[2], q[3]), 0, 0, 0);
+    keys.push_back(key);
 }
 
 // A direction turned down by pitch below the horizontal, keeping its heading.
@@ -95,21 +88,20 @@ public:
     // Samples the path as the engine does, every half time unit; the first failure, or "".
     std::string Check(const CameraPathKeys& path) const
     {
-        const KeySampler positions(path.positions), rotations(path.rotations);
+        const PathSampler sampler(path.positions, path.rotations);
         const float end = path.Duration();
         for (float t = 0; t <= end; t += 0.5f)
         {
-            const Vec3 p = positions.Position(t);
-            const float clear = ObstacleClearance(plan_, p);
+            const PathSampler::Frame frame = sampler.At(t);
+            const float clear = ObstacleClearance(plan_, frame.position);
             if (clear < clearance_)
                 return "too close to something at t=" + std::to_string(t) + " (" + std::to_string(clear) + ")";
-            Vec3 direction, up;
-            QuaternionFrame(rotations.Rotation(t), direction, up);
-            if (up.y <= 0.92f)
+            if (frame.up.y <= 0.92f)
                 return "tilted at t=" + std::to_string(t);
             if (!walk_)
                 continue;
-            const Vec3 travel = positions.Position(std::min(end, t + 0.5f)) - positions.Position(std::max(0.0f, t - 0.5f));
+            const Vec3 direction = frame.direction;
+            const Vec3 travel = sampler.At(std::min(end, t + 0.5f)).position - sampler.At(std::max(0.0f, t - 0.5f)).position;
             if (Length(travel) < 1e-3f)
                 return "standing still at t=" + std::to_string(t);
             const float angle = std::acos(std::clamp(Dot(Normalize(travel), Normalize(direction)), -1.0f, 1.0f));
@@ -155,14 +147,14 @@ CameraPathKeys WalkKeys(const Polyline& route, const WalkSettings& settings, flo
         last = route.PointAt(at);
         path.positions.push_back(MakeKey(settings.keyStep * float(k), Vec3(last.x, settings.eyeHeight, last.y)));
     }
-    const KeySampler sampler(path.positions);
+    const PathSampler sampler(path.positions, {});
     for (int k = 0; k < keys; ++k)
     {
         const float t = settings.keyStep * float(k);
         const float end = path.positions.back().time;
-        Vec3 ahead = sampler.Position(std::min(end, t + settings.lookAhead)) - sampler.Position(t);
+        Vec3 ahead = sampler.At(std::min(end, t + settings.lookAhead)).position - sampler.At(t).position;
         if (t + settings.lookAhead > end)
-            ahead = sampler.Position(end) - sampler.Position(end - settings.lookAhead);
+            ahead = sampler.At(end).position - sampler.At(end - settings.lookAhead).position;
         AppendRotation(path.rotations, t, QuaternionLookingAlong(Pitched(ahead, settings.pitch)));
     }
     return path;
@@ -386,12 +378,12 @@ std::vector<CameraPathKeys> PlanCameraPaths(const VillagePlan& plan, const Props
 UdfNode CameraPathTree(const CameraPathKeys& path)
 {
     UdfNode root = UdfNode::Directory("", "");
-    auto add = [&](const char* prefix, const std::vector<AnimationKeyRecord>& keys) {
+    auto add = [&](const char* prefix, const std::vector<AnimationKey>& keys) {
         for (size_t i = 0; i < keys.size(); ++i)
         {
-            const AnimationKeyRecord& key = keys[i];
+            const AnimationKey& key = keys[i];
             std::vector<uint8_t> bytes;
-            for (float value : {key.time, key.value[0], key.value[1], key.value[2], key.value[3], key.continuity,
+            for (float value : {key.time, key.values[0], key.values[1], key.values[2], key.values[3], key.continuity,
                                 key.tension, key.bias})
                 AppendFloat(bytes, value);
             root.AddLeaf(prefix + std::to_string(i), prefix, std::move(bytes));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "KeySampler.h"
+#include "PathSampler.h"
 #include "UdfWriter.h"
 #include "VillagePlan.h"
 #include "data/PropsNode.h"
@@ -16,7 +16,7 @@ struct CameraPathKeys
 {
     std::string file;  // "c01.cam"
     bool walk = true;
-    std::vector<AnimationKeyRecord> positions, rotations;
+    std::vector<AnimationKey> positions, rotations;
     float Duration() const { return positions.empty() ? 0 : positions.back().time; }
 };
 

@@ -153,15 +153,15 @@ Bitmap DrawPlan(const VillagePlan& plan, const std::vector<CameraPathKeys>& path
     for (const CameraPathKeys& path : paths)
     {
         const size_t index = size_t(&path - paths.data());
-        const KeySampler sampler(path.positions);
-        Vec3 last = sampler.Position(0);
+        const PathSampler sampler(path.positions, path.rotations);
+        Vec3 last = sampler.At(0).position;
         for (float t = 2; t <= path.Duration(); t += 2)
         {
-            const Vec3 p = sampler.Position(t);
+            const Vec3 p = sampler.At(t).position;
             canvas.Line(Vec2(last.x, last.z), Vec2(p.x, p.z), path.walk ? 2.4f : 1.4f, PathColor(index), 0.9f);
             last = p;
         }
-        const Vec3 start = sampler.Position(0);
+        const Vec3 start = sampler.At(0).position;
         canvas.Circle(Vec2(start.x, start.z), 9, PathColor(index));
     }
     for (const LampPost& lamp : plan.lamps)

@@ -275,7 +275,7 @@ PreviewRenderer::PreviewRenderer(const ExportedScene& scene, const std::vector<B
 
 PreviewRenderer::~PreviewRenderer() = default;
 
-Bitmap PreviewRenderer::Render(const PreviewCamera& camera) const
+Bitmap PreviewRenderer::Render(const PreviewCamera& camera, int supersample) const
 {
     const Impl& impl = *impl_;
     const PreviewSettings& s = impl.settings;
@@ -284,7 +284,8 @@ Bitmap PreviewRenderer::Render(const PreviewCamera& camera) const
     const Vec3 up = Cross(forward, right);
     const float tanHalf = std::tan(s.fieldOfView * kPi / 360.0f);
     const float aspect = float(s.width) / float(s.height);
-    const float pixelAngle = 2 * tanHalf / float(s.height) / float(s.supersample);
+    const int samples = std::max(1, supersample);
+    const float pixelAngle = 2 * tanHalf / float(s.height) / float(samples);
     ColorImage image(s.width, s.height);
     std::vector<float> depth(size_t(s.width) * size_t(s.height));
     ParallelFor(size_t(s.height), [&](size_t row) {
@@ -292,19 +293,19 @@ Bitmap PreviewRenderer::Render(const PreviewCamera& camera) const
         for (int x = 0; x < s.width; ++x)
         {
             Vec3 sum;
-            for (int sy = 0; sy < s.supersample; ++sy)
-                for (int sx = 0; sx < s.supersample; ++sx)
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx)
                 {
-                    const float px = (float(x) + (float(sx) + 0.5f) / float(s.supersample)) / float(s.width);
-                    const float py = (float(y) + (float(sy) + 0.5f) / float(s.supersample)) / float(s.height);
+                    const float px = (float(x) + (float(sx) + 0.5f) / float(samples)) / float(s.width);
+                    const float py = (float(y) + (float(sy) + 0.5f) / float(samples)) / float(s.height);
                     const Vec3 ray = Normalize(forward + right * ((2 * px - 1) * tanHalf * aspect) +
                                                up * ((1 - 2 * py) * tanHalf));
                     float hitDepth = 0;
                     sum += impl.Trace(camera.position, ray, pixelAngle, hitDepth);
-                    if (sx == s.supersample / 2 && sy == s.supersample / 2)
+                    if (sx == samples / 2 && sy == samples / 2)
                         depth[size_t(y) * size_t(s.width) + size_t(x)] = hitDepth * Dot(ray, forward);
                 }
-            image.At(x, y) = sum / float(s.supersample * s.supersample);
+            image.At(x, y) = sum / float(samples * samples);
         }
     });
     // The lamps' glows: camera-facing squares added over the picture where nothing hides them.

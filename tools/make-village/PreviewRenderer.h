@@ -19,7 +19,7 @@ namespace varnholm::media
 struct PreviewSettings
 {
     int width = 1024, height = 768;
-    int supersample = 2;  // rays per pixel along each side
+    int supersample = 2;  // rays per pixel along each side, for the loading picture
     float fieldOfView = 75;  // degrees, vertical
     float fogStart = -500, fogEnd = 3000;
     Vec3 fogColor;
@@ -44,8 +44,8 @@ public:
                     const PreviewSettings& settings);
     ~PreviewRenderer();
 
-    // An RGB picture from the camera (rows in parallel).
-    Bitmap Render(const PreviewCamera& camera) const;
+    // An RGB picture from the camera (rows in parallel), supersample x supersample rays a pixel.
+    Bitmap Render(const PreviewCamera& camera, int supersample) const;
 
 private:
     struct Impl;

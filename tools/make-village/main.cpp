@@ -87,12 +87,8 @@ BakeSettings ReadBake(const Sources& sources)
 
 PreviewCamera CameraAt(const CameraPathKeys& path, float share)
 {
-    const KeySampler positions(path.positions), rotations(path.rotations);
-    const float t = path.Duration() * share;
-    PreviewCamera camera;
-    camera.position = positions.Position(t);
-    QuaternionFrame(rotations.Rotation(t), camera.direction, camera.up);
-    return camera;
+    const PathSampler::Frame frame = PathSampler(path.positions, path.rotations).At(path.Duration() * share);
+    return {frame.position, frame.direction, frame.up};
 }
 
 // A still's camera: at a share of a numbered path, or from a position towards a target.
@@ -111,11 +107,18 @@ PreviewCamera StillCamera(const std::vector<CameraPathKeys>& paths, const PropsM
     if (!FindProp(entry, "Position"))
         return CameraAt(PathNumbered(paths, entry), float(RequireNumber(entry, "At")));
     const std::vector<double> p = RequireNumbers(entry, "Position", 3), t = RequireNumbers(entry, "Target", 3);
-    PreviewCamera camera;
-    camera.position = Vec3(float(p[0]), float(p[1]), float(p[2]));
-    QuaternionFrame(QuaternionLookingAlong(Vec3(float(t[0]), float(t[1]), float(t[2])) - camera.position),
-                    camera.direction, camera.up);
-    return camera;
+    const Vec3 position = Vec3(float(p[0]), float(p[1]), float(p[2]));
+    const Vec3 direction = Vec3(float(t[0]), float(t[1]), float(t[2])) - position;
+    const AnimationKey rotation = [&] {
+        const std::array<float, 4> q = QuaternionLookingAlong(direction);
+        AnimationKey key;
+        key.InitRotation(0, Quaternion(q[0], q[1], q[2], q[3]), 0, 0, 0);
+        return key;
+    }();
+    AnimationKey place;
+    place.InitPosition(0, position.x, position.y, position.z, 0, 0, 0);
+    const PathSampler::Frame frame = PathSampler({place}, {rotation}).At(0);
+    return {frame.position, frame.direction, frame.up};
 }
 
 // Every texture the scene names must be in the stage, and every one there must be named.
@@ -225,7 +228,7 @@ void Run(const ToolOptions& options)
     settings.supersample = int(RequireNumber(preview, "Supersample"));
     settings.glowSize = float(RequireNumber(preview, "GlowSize"));
     const PreviewRenderer renderer(scene, pages, media, settings);
-    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")));
+    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")), settings.supersample);
     const std::string font = options.Get("font");
     if (font.empty())
         throw std::invalid_argument("--font is required");
@@ -237,10 +240,12 @@ void Run(const ToolOptions& options)
 
     for (size_t p = 0; p < pages.size(); ++p)
         WriteFileAtomically(previewFolder / ("lm" + std::to_string(p) + ".png"), EncodePng(pages[p]));
+    // The stills are for a person to look at only: fewer rays a pixel do.
+    const int stillSupersample = int(RequireNumber(preview, "StillSupersample"));
     int number = 0;
     for (const PropsNode* still : PropChildren(RequireProp(preview, "Stills")))
     {
-        const Bitmap picture = renderer.Render(StillCamera(paths, *still));
+        const Bitmap picture = renderer.Render(StillCamera(paths, *still), stillSupersample);
         char name[64];
         if (FindProp(*still, "Position"))
             std::snprintf(name, sizeof name, "still_%d.png", ++number);
