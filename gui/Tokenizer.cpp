@@ -71,6 +71,11 @@ void Tokenizer::Seek(std::int32_t offset, std::int32_t origin)
         source_->Seek(offset, origin);
 }
 
+std::int32_t Tokenizer::Tell() const
+{
+    return source_ != nullptr ? source_->Tell() : 0;
+}
+
 std::int32_t Tokenizer::ClassOf(char16_t unit) const
 {
     return classes_.Get(unit);
@@ -304,4 +309,15 @@ ExpressionTokenizer::ExpressionTokenizer()
         AddOperator(WideString(entry.text), entry.id);
     for (const Entry& entry : kKeywords)
         AddKeyword(WideString(entry.text), entry.id);
+}
+
+TagTokenizer::TagTokenizer()
+{
+    AddBlanks(WideString(u" "));
+    AddOperator(WideString(u"<"), TagOpen);
+    AddOperator(WideString(u"</"), TagClose);
+    AddOperator(WideString(u">"), TagEnd);
+    AddOperator(WideString(u"/>"), TagEmptyEnd);
+    AddOperator(WideString(u"<RAW>"), RawOpen);
+    AddOperator(WideString(u"</RAW>"), RawClose);
 }

@@ -66,6 +66,8 @@ public:
     void SetSource(const char16_t* text, std::int32_t count);
     // Moves the source to offset bytes from origin (Stream's origins).
     void Seek(std::int32_t offset, std::int32_t origin);
+    // The source's position in bytes (two per unit); 0 without a source.
+    std::int32_t Tell() const;
 
     // Reads the next token: TokenRead with the token, TokenEndOfInput when
     // only blanks (or nothing) remain, TokenFailed with error set when a
@@ -112,6 +114,25 @@ class ExpressionTokenizer : public Tokenizer
 {
 public:
     ExpressionTokenizer();
+};
+
+// The tokenizer of marked-up text: tags ("<", "</", ">", "/>") and the raw
+// text brackets "<RAW>" and "</RAW>" are operators, the space the only blank;
+// everything else is word text.
+class TagTokenizer : public Tokenizer
+{
+public:
+    enum TagToken : std::int32_t
+    {
+        TagOpen = 1,      // "<"
+        TagClose = 2,     // "</"
+        TagEnd = 3,       // ">"
+        TagEmptyEnd = 4,  // "/>"
+        RawOpen = -1,     // "<RAW>"
+        RawClose = -2,    // "</RAW>"
+    };
+
+    TagTokenizer();
 };
 
 inline constexpr std::int32_t TokenDoubleQuoted = 401;

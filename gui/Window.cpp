@@ -7,59 +7,10 @@
 #include "foundation/MathUtil.h"
 #include "foundation/Timer.h"
 #include "foundation/TypeRegistry.h"
+#include "gui/LayoutDefinition.h"
+#include "gui/MapWalk.h"
 #include "gui/StyleRegistry.h"
 #include "gui/WindowManager.h"
-
-namespace
-{
-
-// Walks a map's entries in ring order from its first entry.
-template <typename Map, typename Visit>
-void ForEachEntry(const Map& map, Visit visit)
-{
-    auto* entry = map.first;
-    for (int i = 0; i < map.count; ++i, entry = entry->next)
-        visit(entry);
-}
-
-// Removes key from a props object and hands back its node (null when absent).
-SharedPtr<PropsNode> TakeKey(PropsNode& definition, const char* key)
-{
-    SharedPtr<PropsNode> node;
-    if (const auto* entry = definition.Find(String(key)))
-    {
-        node = entry->value;
-        definition.Erase(String(key));
-    }
-    return node;
-}
-
-bool ReadInt(const PropsNode& node, const char* key, std::int32_t& out)
-{
-    const PropsNode* child = node.FindChild(String(key));
-    if (child == nullptr)
-        return false;
-    out = child->GetInt();
-    return true;
-}
-
-// A number n gives (n, 0); an object gives its "b" (an integer) and "k".
-SizePair ReadPair(const PropsNode* node, SizePair absent, float defaultK)
-{
-    if (node == nullptr)
-        return absent;
-    if (node->kind == PropsNode::KindValue)
-        return {static_cast<float>(node->GetFloat()), 0.0f};
-    SizePair pair{0.0f, defaultK};
-    std::int32_t b = 0;
-    if (ReadInt(*node, "b", b))
-        pair.b = static_cast<float>(b);
-    if (const PropsNode* k = node->FindChild(String("k")))
-        pair.k = static_cast<float>(k->GetFloat());
-    return pair;
-}
-
-}  // namespace
 
 UvRect MapRectToUv(const Rect& reference, const Rect& inner, bool sizeForm, const UvRect& uv)
 {
@@ -200,9 +151,15 @@ bool Window::Place(const Rect& local, Rect& rect, Rect& clip)
     Rect area;
     Rect areaClip;
     const bool parentVisible = parent_->AbsoluteArea(GetAreaName(), area, areaClip);
-    rect = Rect(ClampToInt32(std::int64_t{local.x} + area.x), ClampToInt32(std::int64_t{local.y} + area.y),
+    return PlaceInFrame(local, area, areaClip, parentVisible, rect, clip);
+}
+
+bool PlaceInFrame(const Rect& local, const Rect& frame, const Rect& frameClip, bool frameVisible, Rect& rect,
+                  Rect& clip)
+{
+    rect = Rect(ClampToInt32(std::int64_t{local.x} + frame.x), ClampToInt32(std::int64_t{local.y} + frame.y),
                 local.width, local.height);
-    if (parentVisible && Rect::Intersect(rect, areaClip, clip, true))
+    if (frameVisible && Rect::Intersect(rect, frameClip, clip, true))
         return true;
     clip = Rect(rect.x, rect.y, 0, 0);
     return false;
@@ -531,12 +488,12 @@ void Window::LoadFrame(PropsNode& frame)
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    ReadInt(frame, "x1", x);
-    ReadInt(frame, "y1", y);
-    ReadInt(frame, "x2", width);
-    ReadInt(frame, "y2", height);
-    ReadInt(frame, "w", width);
-    ReadInt(frame, "h", height);
+    ReadIntKey(frame, "x1", x);
+    ReadIntKey(frame, "y1", y);
+    ReadIntKey(frame, "x2", width);
+    ReadIntKey(frame, "y2", height);
+    ReadIntKey(frame, "w", width);
+    ReadIntKey(frame, "h", height);
     SetRect(x, y, width, height);
 }
 
@@ -550,52 +507,20 @@ void Window::LoadChildren(PropsNode& windows)
 
 void Window::LoadChild(Window& child, PropsNode& definition)
 {
-    struct Anchor
-    {
-        LayoutElement* target = nullptr;
-        std::int32_t align = 0;
-        SizePair offset;
-    };
-
     ResolvePendingAnchors(child);
     // The child's anchors are all set again below: earlier waits are void.
     ForgetPendingAnchors(&child);
 
-    const SizePair width = ReadPair(definition.FindChild(String("width")), {0.0f, 1.0f}, 1.0f);
-    const SizePair height = ReadPair(definition.FindChild(String("height")), {0.0f, 1.0f}, 1.0f);
-    Anchor anchors[kAnchorSlots];
-    if (const PropsNode* list = definition.FindChild(String("anchors")))
-    {
-        ForEachEntry(*list, [&](auto* entry) {
-            const std::int32_t slot = ParseEdgeName(entry->key);
-            const PropsNode& anchor = *entry->value;
-            Anchor& a = anchors[slot];
-            a = Anchor();
-            if (const PropsNode* target = anchor.FindChild(String("window")))
-            {
-                if (target->value.EqualsText("Parent"))
-                    a.target = this;
-                else if (Window* sibling = FindChild(target->value))
-                    a.target = sibling;
-                else
-                    pendingAnchors_.InsertIfAbsent(target->value)->value.Push(PendingAnchor{&child, slot});
-            }
-            if (const PropsNode* align = anchor.FindChild(String("align")))
-                a.align = ParseEdgeName(align->value);
-            a.offset = ReadPair(anchor.FindChild(String("offset")), {0.0f, 0.0f}, 0.0f);
-        });
-    }
-
-    child.SetWidthPair(width.b, width.k);
-    child.SetHeightPair(height.b, height.k);
-    for (std::int32_t slot = AnchorX1; slot <= AnchorY2; ++slot)
-        child.SetAnchor(slot, anchors[slot].target, anchors[slot].align, anchors[slot].offset.b, anchors[slot].offset.k);
-    const Anchor& w1 = anchors[AnchorW1];
-    const Anchor& w2 = anchors[AnchorW2];
-    child.SetWidthAnchors(w1.target, w1.align, w2.target, w2.align, w1.offset.b, w1.offset.k);
-    const Anchor& h1 = anchors[AnchorH1];
-    const Anchor& h2 = anchors[AnchorH2];
-    child.SetHeightAnchors(h1.target, h1.align, h2.target, h2.align, h1.offset.b, h1.offset.k);
+    LayoutDefinition layout;
+    layout.Read(definition, "window", [&](const String& name, std::int32_t slot) -> LayoutElement* {
+        if (name.EqualsText("Parent"))
+            return this;
+        if (Window* sibling = FindChild(name))
+            return sibling;
+        pendingAnchors_.InsertIfAbsent(name)->value.Push(PendingAnchor{&child, slot});
+        return nullptr;
+    });
+    layout.ApplyTo(child);
 }
 
 void Window::LoadStyles(PropsNode& styles)

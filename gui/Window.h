@@ -27,6 +27,12 @@ class Timer;
 // width, height), else edges. An empty reference gives uv itself.
 UvRect MapRectToUv(const Rect& reference, const Rect& inner, bool sizeForm, const UvRect& uv);
 
+// Places local, a rectangle relative to frame's corner, on screen (rect) and
+// cuts it by frameClip (clip). False, with an empty clip at rect's corner,
+// when the frame is not visible or the two do not meet.
+bool PlaceInFrame(const Rect& local, const Rect& frame, const Rect& frameClip, bool frameVisible, Rect& rect,
+                  Rect& clip);
+
 class Window : public DepthRangeMember, public LayoutElement, public Redrawable, public EventSource
 {
 public:

@@ -101,6 +101,7 @@ void SceneNode::AddChild(SceneNode* child)
     }
     children_.Insert(child->name_, child);
     child->parent_ = this;
+    ForgetRenderableCount();
 }
 
 bool SceneNode::RemoveChild(const String& name)
@@ -111,6 +112,7 @@ bool SceneNode::RemoveChild(const String& name)
     SceneNode* child = entry->value;
     children_.Erase(name);
     child->parent_ = nullptr;
+    ForgetRenderableCount();
     return true;
 }
 
@@ -133,6 +135,23 @@ SceneNode* SceneNode::FindByName(const String& name)
         }
     }
     return nullptr;
+}
+
+int SceneNode::RenderablesInSubtree() const
+{
+    if (renderableCount_ < 0)
+    {
+        int count = renderable_ != nullptr ? 1 : 0;
+        ForEachChild([&](const SceneNode& child) { count += child.RenderablesInSubtree(); });
+        renderableCount_ = count;
+    }
+    return renderableCount_;
+}
+
+void SceneNode::ForgetRenderableCount()
+{
+    for (SceneNode* node = this; node != nullptr && node->renderableCount_ >= 0; node = node->parent_)
+        node->renderableCount_ = -1;
 }
 
 int SceneNode::CountNodes(bool bones, bool renderables, bool all) const
@@ -294,6 +313,7 @@ void SceneNode::Detach()
     {
         if (const auto* entry = parent_->children_.Find(name_); entry != nullptr && entry->value == this)
             parent_->children_.Erase(name_);
+        parent_->ForgetRenderableCount();
         parent_ = nullptr;
     }
     if (keeper_ != nullptr)

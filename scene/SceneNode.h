@@ -24,6 +24,7 @@
 class Camera;
 class SceneObject;
 class SearchPath;
+class TraversalContext;
 
 class SceneNode : public BoundingBox
 {
@@ -76,7 +77,11 @@ public:
     SceneObject* GetRenderable() const { return renderable_; }
     // Takes ownership of renderable (null for none). The renderable held
     // before is not destroyed: whoever replaces it takes it back.
-    void SetRenderable(SceneObject* renderable) { renderable_ = renderable; }
+    void SetRenderable(SceneObject* renderable)
+    {
+        renderable_ = renderable;
+        ForgetRenderableCount();
+    }
     MaterialSet& GetMaterial() { return material_; }
     PoseMap& GetPoses() { return nodePoses_; }
     OcclusionQuery& GetOcclusionQuery() { return occlusionQuery_; }
@@ -141,6 +146,26 @@ public:
 
     // Node set-up from the properties: the facing axes from "Face". True.
     bool SetupFromProperties(const SearchPath& searchPath);
+    // Runs the update pass over the subtree with a default context (the
+    // application calls it on the main root after loading). True.
+    virtual bool UpdateSubtree();
+    // The draw pass: with the context's update-first set, the update pass
+    // first; then frustum and occlusion culling, world, facing and bone
+    // matrices, and a render item for each visible renderable, queued or
+    // drawn at once. Always true.
+    bool Draw(TraversalContext& context);
+    // The update pass: local matrices of moving nodes and subtree boxes in
+    // the parent's space. Still subtrees are skipped and keep their boxes.
+    void Update(TraversalContext& context);
+    // local = track matrix x transform and object local = object transform x
+    // local, at most once per pass.
+    void UpdateLocalMatrices(TraversalContext& context);
+
+    // The matrices the passes write.
+    const Matrix& GetLocalMatrix() const { return local_; }
+    const Matrix& GetObjectLocalMatrix() const { return objectLocal_; }
+    const Matrix& GetObjectWorldMatrix() const { return objectWorld_; }
+
     // Turns world (the node's object world matrix) to face the camera: about
     // the vertical only with facing X and Y, fully with X, Y and Z. The node's
     // own rotation and scale act first. A world matrix that cannot be taken
@@ -158,6 +183,21 @@ private:
     }
     template <typename Action>
     void ForTracks(int trackId, bool recursive, Action action);
+    // Nodes with a renderable in the subtree, plus one: what a culled or
+    // counted subtree adds to the statistics.
+    int CountForStatistics() const { return RenderablesInSubtree() + 1; }
+    // CountNodes (false, true, false), kept between passes so that culled
+    // subtrees are not walked for the statistics every frame; forgotten by
+    // this node and its ancestors whenever the subtree or a renderable changes.
+    int RenderablesInSubtree() const;
+    void ForgetRenderableCount();
+    bool IsSkippedByUpdate(const TraversalContext& context) const;
+    // The subtree's box in the node's own space, from the explicit bounds or
+    // from the renderable and the updated children; false when there is none.
+    bool GatherBox(TraversalContext& context, AxisBox& out);
+    bool IsOccluded(TraversalContext& context, bool queryWanted, const AxisBox& worldBox);
+    void EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox);
+
     // True when node is this node or lies below it, listed or kept as replaced.
     bool IsInSubtree(const SceneNode* node) const;
     // Unlists this node from its parent, or from the node that keeps it as a
@@ -191,6 +231,11 @@ private:
     bool faceX_ = false;
     bool faceY_ = false;
     bool faceZ_ = false;
+    // The pass in which the local matrices were last computed.
+    std::uint64_t localMatricesPass_ = 0;
+    // Nodes with a renderable in the subtree; -1 until counted. Whenever it
+    // is -1, so is every ancestor's.
+    mutable int renderableCount_ = -1;
     // Children replaced under a name they shared: owned, no longer listed.
     std::vector<SceneNode*> replaced_;
     // The node that keeps this one as a replaced child, or null.

@@ -9,6 +9,7 @@
 #include "foundation/PropertyNode.h"
 #include "foundation/Status.h"
 
+class DrawContext;
 class MaterialSet;
 
 class SceneObject : public virtual Object, public virtual BoundingBox
@@ -37,3 +38,8 @@ private:
     Object* sharedBy_ = nullptr;
     bool disabled_ = false;
 };
+
+// Draws object with materials pointed at context for the duration of the
+// draw; the set's previous context is put back afterwards, so that no set is
+// left pointing at a context that dies after the draw.
+Status DrawWithContext(SceneObject& object, MaterialSet& materials, DrawContext& context);
