@@ -224,7 +224,7 @@ void SaverApplication::RunFullscreen()
             break;
         }
         frameRate.Tick(Clock::Now());
-        UpdateOverlayTexts();
+        UpdateOverlayTexts(frameRate.FrameRate());
         inputDevice_.Update(0);
         inputDevice_.ProcessEvents();
         UpdateInput();

@@ -12,12 +12,14 @@
 #include "device/InputEvent.h"
 #include "foundation/Clock.h"
 #include "foundation/Color.h"
+#include "gui/TextBox.h"
 #include "render/Camera.h"
 #include "saver/CameraPathTour.h"
 #include "saver/SaverMode.h"
 #include "saver/SceneProps.h"
 #include "saver/Settings.h"
 #include "scene/FreeCamera.h"
+#include "scene/Scene.h"
 #include "windows.h"
 
 class PropsMap;
@@ -115,6 +117,7 @@ protected:
     MediaArchive mediaArchive_;
     String mediaRoot_ = "Media";
     SceneProps sceneProps_;
+    Scene skyBox_;
     // Where the eye stands before any camera path places it.
     Vector3 initialEye_{0.0f, 0.0f, 0.0f};
     bool fogEnable_ = false;
@@ -124,6 +127,10 @@ protected:
     Camera camera_;
     // Render-area width / 1024: the overlays' scale.
     float screenScale_ = 1.0f;
+    // The overlays, shown when the settings ask for them.
+    TextBox frameRateBox_;
+    TextBox clockBox_;
+    Stopwatch frameRateText_;
 
 private:
     static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -142,7 +149,9 @@ private:
 
     // The places of the start-up and frame content, which the scene fills in.
     bool CreateContent();
-    void UpdateOverlayTexts();
+    // Places and shows the frame-rate and clock boxes the settings ask for.
+    void CreateOverlays();
+    void UpdateOverlayTexts(std::uint32_t frameRate);
     void StepCamera();
     void DrawSceneContent();
 
