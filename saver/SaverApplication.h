@@ -4,6 +4,7 @@
 // frame's outer steps. Created by WinMain for one mode, run, then deleted.
 
 #include <cstdint>
+#include <memory>
 
 #include "data/FileRef.h"
 #include "data/MediaArchive.h"
@@ -12,18 +13,18 @@
 #include "device/InputEvent.h"
 #include "foundation/Clock.h"
 #include "foundation/Color.h"
-#include "gui/TextBox.h"
 #include "render/Camera.h"
 #include "saver/CameraPathTour.h"
 #include "saver/SaverMode.h"
 #include "saver/SceneProps.h"
 #include "saver/Settings.h"
 #include "scene/FreeCamera.h"
-#include "scene/Scene.h"
 #include "windows.h"
 
 class PropsMap;
 class SettingsDialog;
+class Scene;
+class TextBox;
 class Texture;
 
 class SaverApplication : public Application, public InputListener
@@ -117,7 +118,7 @@ protected:
     MediaArchive mediaArchive_;
     String mediaRoot_ = "Media";
     SceneProps sceneProps_;
-    Scene skyBox_;
+    std::unique_ptr<Scene> skyBox_;
     // Where the eye stands before any camera path places it.
     Vector3 initialEye_{0.0f, 0.0f, 0.0f};
     bool fogEnable_ = false;
@@ -128,8 +129,8 @@ protected:
     // Render-area width / 1024: the overlays' scale.
     float screenScale_ = 1.0f;
     // The overlays, shown when the settings ask for them.
-    TextBox frameRateBox_;
-    TextBox clockBox_;
+    std::unique_ptr<TextBox> frameRateBox_;
+    std::unique_ptr<TextBox> clockBox_;
     Stopwatch frameRateText_;
 
 private:

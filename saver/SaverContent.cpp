@@ -13,9 +13,11 @@
 #include "device/DeviceStateCache.h"
 #include "foundation/Log.h"
 #include "gui/FontManager.h"
+#include "gui/TextBox.h"
 #include "gui/WindowManager.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "scene/Scene.h"
 #include "scene/TraversalContext.h"
 #include "saver/OverlayTexts.h"
 #include "saver/SaverApplication.h"
@@ -118,7 +120,7 @@ void SaverApplication::ReadSceneProps()
     PropsParser::ParseStream(*stream, document, nullptr);
     ::ReadSceneProps(document, sceneProps_);
     if (!sceneProps_.Skybox.IsEmpty())
-        skyBox_.Load(MediaRef(sceneProps_.Skybox), nullptr);
+        skyBox_->Load(MediaRef(sceneProps_.Skybox), nullptr);
     const auto* name = sceneProps_.Animations.First();
     for (int i = 0; i < sceneProps_.Animations.Count(); ++i, name = name->next)
         tour_.AddPathName(name->value);
@@ -157,7 +159,7 @@ void SaverApplication::DrawSceneContent()
     // The sky box stays around the eye: drawn from the origin, at once.
     TraversalContext sky(camera_);
     sky.SetEye(0.0f, 0.0f, 0.0f);
-    skyBox_.GetRoot()->Draw(sky);
+    skyBox_->GetRoot()->Draw(sky);
 
     RenderSceneContent();
 
@@ -202,19 +204,19 @@ void SaverApplication::CreateOverlays()
     const auto scaled = [this](float length) { return static_cast<std::int32_t>(screenScale_ * length); };
     if (settings_.ShowFps)
     {
-        frameRateBox_.SetDefaultStyle(style);
-        frameRateBox_.SetRect(10, 10, 256, 128);
-        frameRateBox_.SetAlphaSource(2);
-        frameRateBox_.SetText(WideString::FromNarrowText("100"));
-        frameRateBox_.Show();
+        frameRateBox_->SetDefaultStyle(style);
+        frameRateBox_->SetRect(10, 10, 256, 128);
+        frameRateBox_->SetAlphaSource(2);
+        frameRateBox_->SetText(WideString::FromNarrowText("100"));
+        frameRateBox_->Show();
     }
     if (settings_.ShowTime)
     {
-        clockBox_.SetDefaultStyle(style);
-        clockBox_.SetRect(200, 300, scaled(settings_.TimeStyle ? 300.0f : 400.0f), scaled(74.0f));
-        clockBox_.SetAlphaSource(2);
-        clockBox_.SetText(WideString::FromNarrowText("11"));
-        clockBox_.Show();
+        clockBox_->SetDefaultStyle(style);
+        clockBox_->SetRect(200, 300, scaled(settings_.TimeStyle ? 300.0f : 400.0f), scaled(74.0f));
+        clockBox_->SetAlphaSource(2);
+        clockBox_->SetText(WideString::FromNarrowText("11"));
+        clockBox_->Show();
     }
 }
 
@@ -222,17 +224,17 @@ void SaverApplication::UpdateOverlayTexts(std::uint32_t frameRate)
 {
     if (settings_.ShowFps && frameRateText_.IntervalPassed(1000))
     {
-        frameRateBox_.SetText(WideString::FromString(MakeFrameRateText(frameRate)));
-        frameRateBox_.ScheduleUpdate(true, true);
+        frameRateBox_->SetText(WideString::FromString(MakeFrameRateText(frameRate)));
+        frameRateBox_->ScheduleUpdate(true, true);
     }
     if (settings_.ShowTime)
     {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        clockBox_.SetMarkup(WideString::FromString(RawMarkup(MakeClockText(now, settings_.TimeStyle))));
+        clockBox_->SetMarkup(WideString::FromString(RawMarkup(MakeClockText(now, settings_.TimeStyle))));
         const Rect area = GetRenderArea();
-        const Point size = clockBox_.GetSize();
-        clockBox_.SetPosition(area.width - size.x, area.height - size.y);
-        clockBox_.ScheduleUpdate(true, true);
+        const Point size = clockBox_->GetSize();
+        clockBox_->SetPosition(area.width - size.x, area.height - size.y);
+        clockBox_->ScheduleUpdate(true, true);
     }
 }
