@@ -19,6 +19,7 @@
 #include "saver/SceneProps.h"
 #include "saver/Settings.h"
 #include "scene/FreeCamera.h"
+#include "scene/SceneLoadOptions.h"
 #include "windows.h"
 
 class PropsMap;
@@ -166,6 +167,10 @@ private:
     // The shell's part of the settings dialog while it runs.
     SettingsDialog* settingsDialog_ = nullptr;
 };
+
+// The default scene load options, except that nothing is written beside the
+// media (no normal maps saved).
+SceneLoadOptions SaverSceneLoadOptions();
 
 // The application the process-wide pointer names while one exists.
 SaverApplication* CurrentSaverApplication();

@@ -38,6 +38,15 @@ DWORD FloatBits(float value)
 
 }  // namespace
 
+SceneLoadOptions SaverSceneLoadOptions()
+{
+    // A screensaver runs in whatever folder its host starts it in: normal
+    // maps made from height maps stay in memory instead of landing there.
+    SceneLoadOptions options;
+    options.flags &= ~SceneLoadOptions::SaveNormalMaps;
+    return options;
+}
+
 FileRef SaverApplication::MediaRef(const String& path)
 {
     FileRef ref(path);
@@ -120,7 +129,10 @@ void SaverApplication::ReadSceneProps()
     PropsParser::ParseStream(*stream, document, nullptr);
     ::ReadSceneProps(document, sceneProps_);
     if (!sceneProps_.Skybox.IsEmpty())
-        skyBox_->Load(MediaRef(sceneProps_.Skybox), nullptr);
+    {
+        const SceneLoadOptions options = SaverSceneLoadOptions();
+        skyBox_->Load(MediaRef(sceneProps_.Skybox), &options);
+    }
     const auto* name = sceneProps_.Animations.First();
     for (int i = 0; i < sceneProps_.Animations.Count(); ++i, name = name->next)
         tour_.AddPathName(name->value);

@@ -78,7 +78,8 @@ void SnowSceneApplication::LampEmitter::Reset()
 
 bool SnowSceneApplication::LoadVillage()
 {
-    village_.Load(MediaRef(snowProps_.Model), nullptr);
+    const SceneLoadOptions options = SaverSceneLoadOptions();
+    village_.Load(MediaRef(snowProps_.Model), &options);
     SceneNode& root = *village_.GetRoot();
     root.UpdateSubtree();
     PrepareMaterials(root);
