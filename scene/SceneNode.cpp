@@ -1,6 +1,7 @@
 #include "scene/SceneNode.h"
 
 #include "render/Camera.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/SceneObject.h"
 
 namespace
@@ -266,6 +267,9 @@ bool SceneNode::SetupFromProperties(const SearchPath& searchPath)
         faceY_ = face.FindNoCase(String("Y")) >= 0;
         faceZ_ = face.FindNoCase(String("Z")) >= 0;
     }
+    String nodeType;
+    if (properties_.GetChildValue(String("NodeType"), nodeType) && nodeType == "ParticleEmitter")
+        ParticleEmitter::SetUp(*this, searchPath);
     return true;
 }
 

@@ -144,7 +144,10 @@ public:
     // only ever added.
     void UpdateAnimationFlags();
 
-    // Node set-up from the properties: the facing axes from "Face". True.
+    // Node set-up from the properties: the facing axes from "Face"; with
+    // "NodeType" "ParticleEmitter" a particle emitter (its texture found
+    // through the search path) becomes the node's renderable, destroying the
+    // one it held, and "NoCull" is set to 1. True.
     bool SetupFromProperties(const SearchPath& searchPath);
     // Runs the update pass over the subtree with a default context (the
     // application calls it on the main root after loading). True.

@@ -1,0 +1,8 @@
+#include "scene/SceneLoadOptions.h"
+
+#include "render/EngineOptions.h"
+
+SceneLoadOptions::SceneLoadOptions()
+    : flags(TheEngineOptions.sceneLoadFlag2 ? OptimizeMeshes | SaveNormalMaps : OptimizeMeshes)
+{
+}

@@ -1,0 +1,339 @@
+// Written scenes loaded on the offscreen device and drawn through traversal
+// and the render queue: meshes where their file puts them, optimised meshes
+// keeping their triangles and skin, and particle emitters on a fake clock
+// drawn as point sprites and as camera-facing quads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RenderDevice.h"
+#include "SceneFiles.h"
+#include "foundation/Clock.h"
+#include "render/Camera.h"
+#include "render/MeshData.h"
+#include "scene/MeshRenderable.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/RenderQueue.h"
+#include "scene/Scene.h"
+#include "scene/SkinRecord.h"
+#include "scene/TraversalContext.h"
+
+using namespace scene_test;
+
+namespace
+{
+
+using varnholm::media::AppendFloat;
+using varnholm::media::AppendUint32;
+using varnholm::media::SceneMeshNode;
+
+std::uint32_t fakeNow = 0;
+std::uint32_t FakeTime()
+{
+    return fakeNow;
+}
+
+constexpr D3DCOLOR kClear = D3DCOLOR_XRGB(0, 0, 64);
+
+UdfNode ColourMaterial(const std::string& name, float r, float g, float b)
+{
+    UdfNode material = UdfNode::Directory(name, "Material");
+    material.AddColor("Ambient", 1.0f, r, g, b);
+    material.AddColor("Diffuse", 1.0f, 0.0f, 0.0f, 0.0f);
+    material.AddColor("Specular", 1.0f, 0.0f, 0.0f, 0.0f);
+    return material;
+}
+
+// A snow emitter: white flakes falling from a point, without spread.
+UdfNode SnowEmitter(const std::string& name, const Rows& placement, const PropList& extra)
+{
+    PropList props = {{"NodeType", "ParticleEmitter"},
+                      {"Lit", "0"},
+                      {"EmitDir", std::vector<std::string>{"0", "-1", "0"}},
+                      {"DirDeviation", "0"},
+                      {"SpawnArea", "0"}};
+    props.insert(props.end(), extra.begin(), extra.end());
+    return NodeDefinition(name, "Node", props, placement);
+}
+
+class SceneLoadDeviceTest : public RenderDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        fakeNow = 100000;
+        previous = Clock::SetTimeSource(&FakeTime);
+        camera.SetProjection(1.0f, 100.0f, 1.5707964f, 1.0f);
+        camera.SetView(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0));
+    }
+    void TearDown() override
+    {
+        // The scene's buffers go while the device is still there.
+        scene.reset();
+        Clock::SetTimeSource(previous);
+        RenderDeviceTest::TearDown();
+    }
+
+    bool Load(const UdfNode& root)
+    {
+        image = Encode(root);
+        scene = std::make_unique<Scene>();
+        return scene->Load(InMemory(image), nullptr);
+    }
+
+    // One frame as the application draws the village: traversal into a
+    // queue, the queue drawn with occlusion, read back.
+    void DrawFrame(const char* name)
+    {
+        BeginFrame(kClear);
+        TraversalContext context(camera);
+        RenderQueue queue(&context);
+        context.queue = &queue;
+        scene->GetRoot()->Draw(context);
+        queue.DrawWithOcclusion();
+        queue.Clear();
+        EndFrame(name);
+    }
+
+    template <typename T>
+    T* RenderableOf(const char* name)
+    {
+        SceneNode* node = scene->GetRoot()->FindByName(String(name));
+        return node != nullptr ? dynamic_cast<T*>(node->GetRenderable()) : nullptr;
+    }
+
+    // The lit (near white) pixels: their count, and the mean row and the
+    // widest row span of them.
+    struct Bright
+    {
+        int count = 0;
+        float meanRow = 0;
+        int lowestRow = -1;
+        int width = 0;
+    };
+    Bright BrightPixels() const
+    {
+        Bright bright;
+        long rows = 0;
+        for (int y = 0; y < kHeight; ++y)
+        {
+            int left = kWidth;
+            int right = -1;
+            for (int x = 0; x < kWidth; ++x)
+            {
+                if (At(x, y).Brightness() < 600)
+                    continue;
+                ++bright.count;
+                rows += y;
+                bright.lowestRow = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            bright.width = std::max(bright.width, right - left + 1);
+        }
+        bright.meanRow = bright.count > 0 ? static_cast<float>(rows) / static_cast<float>(bright.count) : 0.0f;
+        return bright;
+    }
+
+    Clock::TimeSource previous = nullptr;
+    Camera camera;
+    std::vector<uint8_t> image;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(SceneLoadDeviceTest, ALoadedMeshIsDrawnWhereItsFilePutsIt)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    root.AddDirectory("Materials", "").Add(ColourMaterial("Red", 1, 0, 0));
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(SceneMeshNode("Box", "Red", BoxMesh(0, 0, 0, 2, 2, 2), {}, Translation(3, 0, 5).data()));
+    ASSERT_TRUE(Load(root));
+    DrawFrame("loaded_box");
+    // At x = 3, z = 5 the box spans columns 54..64 of the 64-pixel view.
+    EXPECT_GT(At(60, 32).r, 200);
+    EXPECT_LT(At(60, 32).g, 40);
+    EXPECT_EQ(At(32, 32).r, 0);
+    EXPECT_EQ(At(32, 32).b, 64);
+}
+
+// The mesh's triangles as position triples, whichever corner comes first.
+std::multiset<std::array<float, 9>> Triangles(const MeshData& mesh)
+{
+    std::multiset<std::array<float, 9>> triangles;
+    const VertexData& vertices = mesh.Vertices();
+    const std::int32_t stride = vertices.GetFormat().GetStride(0);
+    for (std::int32_t face = 0; face + 2 < mesh.Indices().GetCount(); face += 3)
+    {
+        std::array<std::array<float, 3>, 3> corners;
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(corners[c].data(), vertices.GetStream(0) + mesh.Indices().GetIndex(face + c) * stride, 12);
+        std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+        std::array<float, 9> flat;
+        for (int c = 0; c < 3; ++c)
+            std::copy(corners[c].begin(), corners[c].end(), flat.begin() + 3 * c);
+        triangles.insert(flat);
+    }
+    return triangles;
+}
+
+TEST_F(SceneLoadDeviceTest, AnOptimisedMeshKeepsItsTrianglesAndItsSkinFollowsItsVertices)
+{
+    // A grid whose vertices are stored out of order, so that optimising moves them.
+    SceneMesh grid;
+    constexpr int kSide = 8;
+    std::vector<uint32_t> slotOf(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; ++i)
+    {
+        const int cell = (i * 37) % (kSide * kSide);
+        slotOf[cell] = static_cast<uint32_t>(i);
+        SceneVertex vertex;
+        vertex.position = {static_cast<float>(cell % kSide) - 3.5f, static_cast<float>(cell / kSide), 0};
+        vertex.normal = {0, 0, -1};
+        grid.vertices.push_back(vertex);
+    }
+    auto at = [&](int x, int y) { return slotOf[y * kSide + x]; };
+    for (int y = 0; y + 1 < kSide; ++y)
+    {
+        for (int x = 0; x + 1 < kSide; ++x)
+            grid.indices.insert(grid.indices.end(),
+                                {at(x, y), at(x, y + 1), at(x + 1, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1)});
+    }
+
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    UdfNode& rig = children.Add(NodeDefinition("Rig", "Node"));
+    rig.AddDirectory("Children", "").Add(NodeDefinition("Left", "Bone"));
+    rig.Find("Children")->Add(NodeDefinition("Right", "Bone"));
+    children.Add(SceneMeshNode("Plain", "None", grid, {{"OptimizeMesh", "0"}}));
+    UdfNode optimised = SceneMeshNode("Optimised", "None", grid, {{"OptimizeMesh", "1"}});
+    // Each vertex hangs wholly on "Left" (x < 0) or "Right", its weight pair at its own index.
+    UdfNode& names = optimised.AddDirectory("BoneNames", "");
+    names.AddString("0", "Left");
+    names.AddString("1", "Right");
+    std::vector<uint8_t> offsets, counts, weights;
+    for (std::size_t v = 0; v < grid.vertices.size(); ++v)
+    {
+        AppendUint32(offsets, static_cast<uint32_t>(v));
+        AppendUint32(counts, 1);
+        AppendUint32(weights, grid.vertices[v].position[0] < 0 ? 0u : 1u);
+        AppendFloat(weights, 1.0f);
+    }
+    optimised.AddLeaf("VertBoneOffs", "", offsets);
+    optimised.AddLeaf("VertBoneNums", "", counts);
+    optimised.AddLeaf("BoneWeights", "", weights);
+    children.Add(optimised);
+    ASSERT_TRUE(Load(root));
+
+    const MeshData* before = RenderableOf<MeshRenderable>("Plain")->GetMeshData();
+    const MeshData* after = RenderableOf<MeshRenderable>("Optimised")->GetMeshData();
+    EXPECT_EQ(Triangles(*after), Triangles(*before));
+    EXPECT_NE(std::memcmp(after->Indices().GetData(), before->Indices().GetData(), grid.indices.size() * 2), 0)
+        << "optimising reordered the mesh";
+    ASSERT_EQ(scene->GetSkins().size(), 1u);
+    const SkinRecord& skin = *scene->GetSkins().front();
+    const VertexData& vertices = after->Vertices();
+    const std::int32_t stride = vertices.GetFormat().GetStride(0);
+    for (std::int32_t v = 0; v < vertices.GetCount(); ++v)
+    {
+        float x = 0;
+        std::memcpy(&x, vertices.GetStream(0) + v * stride, 4);
+        EXPECT_EQ(skin.boneWeights[skin.vertexBoneOffsets[v]].bone, x < 0 ? 0 : 1) << "vertex " << v;
+    }
+}
+
+TEST_F(SceneLoadDeviceTest, SnowFallsOnLaterFramesAndIsGoneAfterItsLife)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    root.AddDirectory("Children", "")
+        .Add(SnowEmitter("Snow", Translation(0, 4, 10),
+                         {{"MaxParticles", "200"},
+                          {"GenPeriod", "20"},
+                          {"ParticleLife", "600"},
+                          {"StartSpeed", "0.08"},
+                          {"ParticleSize", "0.5"}}));
+    ASSERT_TRUE(Load(root));
+    auto* snow = RenderableOf<ParticleEmitter>("Snow");
+    ASSERT_NE(snow, nullptr);
+    snow->SetPointSpritesAllowed(false);
+
+    std::vector<float> rows;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        fakeNow += 100;
+        DrawFrame(("snow_" + std::to_string(frame)).c_str());
+        const Bright bright = BrightPixels();
+        EXPECT_GT(bright.count, 0) << "frame " << frame;
+        rows.push_back(static_cast<float>(bright.lowestRow));
+    }
+    EXPECT_FALSE(snow->DrawsPointSprites());
+    // The first flakes, lowest on the screen, fall by 0.8 units (2.5 pixels) a frame.
+    EXPECT_GT(rows[1], rows[0] + 1.0f) << "the flakes fall";
+    EXPECT_GT(rows[2], rows[1] + 1.0f);
+
+    // Ten seconds on, the births a draw can take are long past their life.
+    fakeNow += 10000;
+    DrawFrame("snow_later");
+    EXPECT_EQ(snow->ParticleCount(), 0);
+    EXPECT_EQ(BrightPixels().count, 0);
+}
+
+TEST_F(SceneLoadDeviceTest, PointSpritesAndQuadsShowAFlakeAtAboutItsSize)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    const PropList still = {{"MaxParticles", "1"}, {"GenPeriod", "1"}, {"ParticleLife", "-1"},
+                            {"StartSpeed", "0"},   {"ParticleSize", "2"}};
+    children.Add(SnowEmitter("Sprite", Translation(0, 0, 10), still));
+    ASSERT_TRUE(Load(root));
+    fakeNow += 10;
+    DrawFrame("point_sprite");
+    auto* sprite = RenderableOf<ParticleEmitter>("Sprite");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->DrawsPointSprites());
+    // Two units at ten units' distance through a 90 degree view of 64 pixels: 6.4 pixels.
+    const Bright asSprite = BrightPixels();
+    EXPECT_NEAR(asSprite.width, 6.4, 2.0);
+    EXPECT_NEAR(asSprite.meanRow, 31.5, 2.0);
+
+    ASSERT_TRUE(Load(root));
+    RenderableOf<ParticleEmitter>("Sprite")->SetPointSpritesAllowed(false);
+    fakeNow += 10;
+    DrawFrame("quad");
+    EXPECT_FALSE(RenderableOf<ParticleEmitter>("Sprite")->DrawsPointSprites());
+    const Bright asQuad = BrightPixels();
+    EXPECT_NEAR(asQuad.width, 6.4, 2.0);
+    EXPECT_NEAR(asQuad.count, asSprite.count, asSprite.count / 2);
+}
+
+TEST_F(SceneLoadDeviceTest, AnEmitterWithoutParticlesOrWithATooLargeBufferDrawsNothing)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(SnowEmitter("Idle", Translation(0, 0, 10), {{"MaxParticles", "10"}, {"GenPeriod", "100000"}}));
+    children.Add(SnowEmitter("Huge", Translation(0, 0, 10),
+                             {{"MaxParticles", "100000000"}, {"GenPeriod", "1"}, {"ParticleSize", "2"}}));
+    ASSERT_TRUE(Load(root));
+    auto* huge = RenderableOf<ParticleEmitter>("Huge");
+    huge->SetPointSpritesAllowed(false);
+    fakeNow += 10;
+    DrawFrame("idle_and_huge");
+    EXPECT_EQ(BrightPixels().count, 0);
+
+    auto* idle = RenderableOf<ParticleEmitter>("Idle");
+    EXPECT_EQ(idle->ParticleCount(), 0);
+    EXPECT_FALSE(idle->GetGeometry()) << "nothing is made, locked or drawn without particles";
+    EXPECT_TRUE(huge->IsDisabled()) << "a buffer no device can hold is not asked for again";
+    EXPECT_FALSE(huge->GetGeometry());
+    fakeNow += 10;
+    DrawFrame("idle_and_huge_again");
+    EXPECT_EQ(BrightPixels().count, 0);
+}
+
+}  // namespace
