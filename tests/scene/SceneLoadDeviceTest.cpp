@@ -7,16 +7,21 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ImageWriter.h"
 #include "RenderDevice.h"
 #include "SceneFiles.h"
 #include "foundation/Clock.h"
 #include "render/Camera.h"
 #include "render/MeshData.h"
+#include "render/Texture.h"
+#include "unistd.h"
 #include "scene/MeshRenderable.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/RenderQueue.h"
@@ -246,6 +251,142 @@ TEST_F(SceneLoadDeviceTest, AnOptimisedMeshKeepsItsTrianglesAndItsSkinFollowsIts
         std::memcpy(&x, vertices.GetStream(0) + v * stride, 4);
         EXPECT_EQ(skin.boneWeights[skin.vertexBoneOffsets[v]].bone, x < 0 ? 0 : 1) << "vertex " << v;
     }
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+UdfNode TextureMap(const std::string& name, const std::string& type, const std::string& file)
+{
+    UdfNode map = UdfNode::Directory(name, type);
+    if (!file.empty())
+        map.AddString("FileName", file);
+    return map;
+}
+
+// Texture files beside a scene file in a folder of their own, which is also
+// the working folder while the test runs: a bare normal-map name is saved there.
+class SceneTextureTest : public SceneLoadDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneLoadDeviceTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("varnholm_scene_maps_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        working = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        varnholm::media::Bitmap base(8, 8, 3);
+        varnholm::media::Bitmap heights(8, 8, 4);
+        for (int y = 0; y < 8; ++y)
+        {
+            for (int x = 0; x < 8; ++x)
+            {
+                base.At(x, y)[0] = 200;
+                std::fill_n(heights.At(x, y), 3, static_cast<uint8_t>(x * 30));
+                heights.At(x, y)[3] = 255;
+            }
+        }
+        WriteFile(folder / "base.png", varnholm::media::EncodePng(base));
+        WriteFile(folder / "rock.tga", varnholm::media::EncodeTga(heights));
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(working);
+        std::filesystem::remove_all(folder);
+        SceneLoadDeviceTest::TearDown();
+    }
+
+    // Loads a scene file of the root written into the folder.
+    bool LoadFromFolder(const UdfNode& root, const SceneLoadOptions* options = nullptr)
+    {
+        const std::filesystem::path file = folder / "maps.UDF";
+        WriteFile(file, Encode(root));
+        scene = std::make_unique<Scene>();
+        return scene->Load(FileRef(String(file.string().c_str())), options);
+    }
+    Material Layer(const char* material)
+    {
+        MaterialSet set;
+        scene->GetMaterialLibrary().Find(String(material), set);
+        return set.layers[0];
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path working;
+};
+
+TEST_F(SceneTextureTest, TextureMapsLoadAndBumpMapsBecomeCachedNormalMaps)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& material = root.AddDirectory("Materials", "").AddDirectory("Rocky", "Material");
+    UdfNode& maps = material.AddDirectory("Textures", "");
+    UdfNode base = TextureMap("Base", "Diffuse", "base.png");
+    base.AddString("TexAddrU", "Clamp");
+    base.AddString("TexAddrV", "Mirror");
+    maps.Add(base);
+    maps.Add(TextureMap("Shine", "Reflect", "base.png"));
+    maps.Add(TextureMap("Gloss", "Specular", "missing.png"));
+    maps.Add(TextureMap("Nameless", "Refract", ""));
+    maps.Add(TextureMap("Glow", "SelfIllum", "base.png"));
+    UdfNode relief = TextureMap("Relief", "Bump", "rock.tga");
+    relief.AddReal("Amount", 0.7f);
+    maps.Add(relief);
+    ASSERT_TRUE(LoadFromFolder(root));
+
+    const Material layer = Layer("Rocky");
+    EXPECT_NE(layer.maps[BaseMap].texture, nullptr);
+    EXPECT_EQ(layer.maps[BaseMap].addressU, D3DTADDRESS_BORDER) << "an unknown address word is border";
+    EXPECT_EQ(layer.maps[BaseMap].addressV, D3DTADDRESS_MIRROR);
+    EXPECT_EQ(layer.maps[BaseMap].amount, 100.0f);
+    EXPECT_NE(layer.maps[ReflectionMap].texture, nullptr) << "a plain texture when no cube map loads";
+    EXPECT_EQ(layer.maps[SpecularMap].texture, nullptr) << "a missing file leaves the map empty";
+    EXPECT_EQ(layer.maps[RefractionMap].texture, nullptr) << "a map without a file name is skipped";
+    ASSERT_NE(layer.maps[BumpMap].texture, nullptr);
+    EXPECT_FLOAT_EQ(layer.maps[BumpMap].amount, 0.7f);
+    // A bare height-map name saves its normal map in the working folder, not the filesystem root.
+    EXPECT_TRUE(std::filesystem::exists(folder / "rock.nhm7.dds"));
+    EXPECT_FALSE(std::filesystem::exists("/rock.nhm7.dds"));
+
+    // Without the height map, the saved normal map is still found.
+    std::filesystem::remove(folder / "rock.tga");
+    ASSERT_TRUE(LoadFromFolder(root));
+    EXPECT_NE(Layer("Rocky").maps[BumpMap].texture, nullptr);
+
+    // Skipping reflection and bump maps leaves the rest.
+    SceneLoadOptions skip;
+    skip.flags = SceneLoadOptions::SkipReflectAndBump;
+    ASSERT_TRUE(LoadFromFolder(root, &skip));
+    const Material skipped = Layer("Rocky");
+    EXPECT_NE(skipped.maps[BaseMap].texture, nullptr);
+    EXPECT_EQ(skipped.maps[ReflectionMap].texture, nullptr);
+    EXPECT_EQ(skipped.maps[BumpMap].texture, nullptr);
+}
+
+TEST_F(SceneTextureTest, ANormalMapCacheNameTakesTheStrengthFromTheAmount)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& materials = root.AddDirectory("Materials", "");
+    UdfNode& strong = materials.AddDirectory("Strong", "Material").AddDirectory("Textures", "");
+    strong.Add(TextureMap("Relief", "Bump", "rock.tga"));
+    ASSERT_TRUE(LoadFromFolder(root));
+    EXPECT_NE(Layer("Strong").maps[BumpMap].texture, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "rock.nhm1000.dds")) << "no Amount: 100 x 10";
+
+    SceneLoadOptions keep;
+    keep.flags = SceneLoadOptions::OptimizeMeshes;
+    UdfNode other = UdfNode::Directory("", "");
+    UdfNode& weak = other.AddDirectory("Materials", "").AddDirectory("Weak", "Material").AddDirectory("Textures", "");
+    UdfNode relief = TextureMap("Relief", "Bump", "rock.tga");
+    relief.AddReal("Amount", 0.3f);
+    weak.Add(relief);
+    ASSERT_TRUE(LoadFromFolder(other, &keep));
+    EXPECT_NE(Layer("Weak").maps[BumpMap].texture, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "rock.nhm3.dds")) << "saved only with the save flag";
 }
 
 TEST_F(SceneLoadDeviceTest, SnowFallsOnLaterFramesAndIsGoneAfterItsLife)
