@@ -20,6 +20,7 @@
 #include "foundation/Clock.h"
 #include "render/Camera.h"
 #include "render/MeshData.h"
+#include "render/RenderStats.h"
 #include "render/Texture.h"
 #include "unistd.h"
 #include "scene/MeshRenderable.h"
@@ -166,6 +167,64 @@ TEST_F(SceneLoadDeviceTest, ALoadedMeshIsDrawnWhereItsFilePutsIt)
     EXPECT_LT(At(60, 32).g, 40);
     EXPECT_EQ(At(32, 32).r, 0);
     EXPECT_EQ(At(32, 32).b, 64);
+}
+
+TEST_F(SceneLoadDeviceTest, AHiddenOcclusionCandidateIsSkippedTheNextFrame)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& materials = root.AddDirectory("Materials", "");
+    materials.Add(ColourMaterial("Red", 1, 0, 0));
+    materials.Add(ColourMaterial("Green", 0, 1, 0));
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(SceneMeshNode("Wall", "Green", BoxMesh(0, 0, 5, 30, 30, 1), {}));
+    children.Add(SceneMeshNode("~Hidden", "Red", BoxMesh(0, 0, 12, 2, 2, 2), {}));
+    ASSERT_TRUE(Load(root));
+    SceneNode* hidden = scene->GetRoot()->FindChild(String("~Hidden"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->GetOptions().Test(SceneNode::OptionOcclusionCandidate));
+
+    DrawFrame("walled_1");
+    EXPECT_GT(At(32, 32).g, 200);
+    RenderStats::Instance().Current().Clear();
+    DrawFrame("walled_2");
+    std::int32_t occluded = 0;
+    RenderStats::Instance().Current().GetChildValue(StatOccluded, occluded);
+    EXPECT_GE(occluded, 1) << "the wall hid the box in the first frame's query";
+    EXPECT_GT(At(32, 32).g, 200);
+}
+
+TEST_F(SceneLoadDeviceTest, MovingTheBoneMovesTheSkinnedMesh)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    root.AddDirectory("Materials", "").Add(ColourMaterial("Red", 1, 0, 0));
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(NodeDefinition("Rig", "Node")).AddDirectory("Children", "").Add(NodeDefinition("Arm", "Bone"));
+    const SceneMesh box = BoxMesh(0, 0, 0, 1, 1, 1);
+    UdfNode strip = SceneMeshNode("Strip", "Red", box, {}, Translation(0, 0, 5).data());
+    strip.AddDirectory("BoneNames", "").AddString("0", "Arm");
+    std::vector<uint8_t> offsets, counts, weights;
+    for (std::size_t v = 0; v < box.vertices.size(); ++v)
+    {
+        AppendUint32(offsets, static_cast<uint32_t>(v));
+        AppendUint32(counts, 1);
+        AppendUint32(weights, 0);
+        AppendFloat(weights, 1.0f);
+    }
+    strip.AddLeaf("VertBoneOffs", "", offsets);
+    strip.AddLeaf("VertBoneNums", "", counts);
+    strip.AddLeaf("BoneWeights", "", weights);
+    children.Add(strip);
+    ASSERT_TRUE(Load(root));
+    ASSERT_EQ(scene->GetSkinnedRenderables().Count(), 1);
+
+    DrawFrame("bone_rest");
+    EXPECT_GT(At(32, 32).r, 200) << "the mesh in its bind pose, where its node put it";
+    SceneNode* arm = scene->GetBonesRoot()->FindByName(String("Arm"));
+    ASSERT_NE(arm, nullptr);
+    arm->GetTransform(true).SetPosition(3, 0, 0);
+    DrawFrame("bone_moved");
+    EXPECT_EQ(At(32, 32).b, 64) << "the mesh left the middle";
+    EXPECT_GT(At(51, 32).r, 200) << "and follows the bone three units to the right";
 }
 
 // The mesh's triangles as position triples, whichever corner comes first.
