@@ -35,8 +35,6 @@ using namespace scene_test;
 namespace
 {
 
-using varnholm::media::AppendFloat;
-using varnholm::media::AppendUint32;
 using varnholm::media::SceneMeshNode;
 
 std::uint32_t fakeNow = 0;
@@ -201,18 +199,7 @@ TEST_F(SceneLoadDeviceTest, MovingTheBoneMovesTheSkinnedMesh)
     children.Add(NodeDefinition("Rig", "Node")).AddDirectory("Children", "").Add(NodeDefinition("Arm", "Bone"));
     const SceneMesh box = BoxMesh(0, 0, 0, 1, 1, 1);
     UdfNode strip = SceneMeshNode("Strip", "Red", box, {}, Translation(0, 0, 5).data());
-    strip.AddDirectory("BoneNames", "").AddString("0", "Arm");
-    std::vector<uint8_t> offsets, counts, weights;
-    for (std::size_t v = 0; v < box.vertices.size(); ++v)
-    {
-        AppendUint32(offsets, static_cast<uint32_t>(v));
-        AppendUint32(counts, 1);
-        AppendUint32(weights, 0);
-        AppendFloat(weights, 1.0f);
-    }
-    strip.AddLeaf("VertBoneOffs", "", offsets);
-    strip.AddLeaf("VertBoneNums", "", counts);
-    strip.AddLeaf("BoneWeights", "", weights);
+    AddSkin(strip, box, {"Arm"}, [](const SceneVertex&) { return 0u; });
     children.Add(strip);
     ASSERT_TRUE(Load(root));
     ASSERT_EQ(scene->GetSkinnedRenderables().Count(), 1);
@@ -278,20 +265,8 @@ TEST_F(SceneLoadDeviceTest, AnOptimisedMeshKeepsItsTrianglesAndItsSkinFollowsIts
     children.Add(SceneMeshNode("Plain", "None", grid, {{"OptimizeMesh", "0"}}));
     UdfNode optimised = SceneMeshNode("Optimised", "None", grid, {{"OptimizeMesh", "1"}});
     // Each vertex hangs wholly on "Left" (x < 0) or "Right", its weight pair at its own index.
-    UdfNode& names = optimised.AddDirectory("BoneNames", "");
-    names.AddString("0", "Left");
-    names.AddString("1", "Right");
-    std::vector<uint8_t> offsets, counts, weights;
-    for (std::size_t v = 0; v < grid.vertices.size(); ++v)
-    {
-        AppendUint32(offsets, static_cast<uint32_t>(v));
-        AppendUint32(counts, 1);
-        AppendUint32(weights, grid.vertices[v].position[0] < 0 ? 0u : 1u);
-        AppendFloat(weights, 1.0f);
-    }
-    optimised.AddLeaf("VertBoneOffs", "", offsets);
-    optimised.AddLeaf("VertBoneNums", "", counts);
-    optimised.AddLeaf("BoneWeights", "", weights);
+    AddSkin(optimised, grid, {"Left", "Right"},
+            [](const SceneVertex& vertex) { return vertex.position[0] < 0 ? 0u : 1u; });
     children.Add(optimised);
     ASSERT_TRUE(Load(root));
 

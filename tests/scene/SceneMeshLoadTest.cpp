@@ -22,7 +22,6 @@ using namespace scene_test;
 namespace
 {
 
-using varnholm::media::AppendFloat;
 using varnholm::media::AppendUint32;
 
 std::vector<uint8_t> Ints(const std::vector<int32_t>& values)
@@ -51,26 +50,11 @@ std::vector<uint8_t>& LeafData(UdfNode& node, const std::string& name)
     return const_cast<std::vector<uint8_t>&>(node.Find(name)->Data());
 }
 
-// The skin keys of a mesh whose every vertex hangs wholly on one of two
-// bones, "Left" for x < 0 and "Right" otherwise.
+// Every vertex hangs wholly on "Left" (x < 0) or "Right".
 void AddSkin(UdfNode& definition, const SceneMesh& mesh)
 {
-    UdfNode& names = definition.AddDirectory("BoneNames", "");
-    names.AddString("0", "Left");
-    names.AddString("1", "Right");
-    std::vector<int32_t> offsets;
-    std::vector<int32_t> counts;
-    std::vector<uint8_t> weights;
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
-    {
-        offsets.push_back(static_cast<int32_t>(v));
-        counts.push_back(1);
-        AppendUint32(weights, mesh.vertices[v].position[0] < 0 ? 0u : 1u);
-        AppendFloat(weights, 1.0f);
-    }
-    definition.AddLeaf("VertBoneOffs", "", Ints(offsets));
-    definition.AddLeaf("VertBoneNums", "", Ints(counts));
-    definition.AddLeaf("BoneWeights", "", weights);
+    scene_test::AddSkin(definition, mesh, {"Left", "Right"},
+                        [](const SceneVertex& vertex) { return vertex.position[0] < 0 ? 0u : 1u; });
 }
 
 // Two bones under a rig, for skinned meshes to bind to.
