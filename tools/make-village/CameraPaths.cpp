@@ -160,6 +160,24 @@ CameraPathKeys WalkKeys(const Polyline& route, const WalkSettings& settings, flo
     return path;
 }
 
+// A junction to start a walk from, at random: one no walk started from yet while any is left.
+int StartNode(const VillagePlan& plan, const std::vector<int>& starts, Random& random)
+{
+    std::vector<int> fresh, any;
+    for (size_t n = 0; n < plan.nodes.size(); ++n)
+    {
+        if (plan.nodes[n].deadEnd)
+            continue;
+        any.push_back(int(n));
+        if (std::find(starts.begin(), starts.end(), int(n)) == starts.end())
+            fresh.push_back(int(n));
+    }
+    const std::vector<int>& choices = fresh.empty() ? any : fresh;
+    if (choices.empty())
+        throw std::runtime_error("the street plan has no junction to start a walk from");
+    return choices[random.Below(uint32_t(choices.size()))];
+}
+
 std::vector<CameraPathKeys> PlanWalks(const VillagePlan& plan, const PropsMap& props, uint64_t seed)
 {
     WalkSettings settings;
@@ -192,10 +210,10 @@ std::vector<CameraPathKeys> PlanWalks(const VillagePlan& plan, const PropsMap& p
                 settings.keyStep;
             // Straight-line key spacing takes a little more of a curving route than its length.
             const float length = wanted * settings.speed * 1.15f + settings.smoothing * 2;
-            // A random walk over the street network without turning back.
-            int node = int(random.Below(uint32_t(plan.nodes.size())));
-            if (plan.nodes[size_t(node)].deadEnd)
-                continue;
+            // A random walk over the street network without turning back, from a junction no
+            // earlier walk started from while there are such: walks that begin alike look alike.
+            const int node0 = StartNode(plan, starts, random);
+            int node = node0;
             std::vector<Vec2> points;
             int previousEdge = -1;
             float travelled = 0;
@@ -263,6 +281,7 @@ std::vector<CameraPathKeys> PlanWalks(const VillagePlan& plan, const PropsMap& p
                 continue;
             path.walk = true;
             walks.push_back(std::move(path));
+            starts.push_back(node0);
             found = true;
         }
         if (!found)
