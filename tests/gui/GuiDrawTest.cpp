@@ -187,6 +187,16 @@ protected:
     }
 
     static OffscreenApplication* device;
+    // The size-64 font at half scale on a transparent background.
+    static TextStyle HalfScaleBigStyle()
+    {
+        TextStyle style;
+        style.size = 64;
+        style.scale = 0.5f;
+        style.backgroundColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+        return style;
+    }
+
     OffscreenApplication& offscreen = *device;
     std::vector<std::uint8_t> pixels;
 };
@@ -431,7 +441,7 @@ TEST_F(GuiDrawTest, ADragFromFiveToTwoDrawsThoseGlyphsInTheSelectionColours)
 TEST_F(GuiDrawTest, MarkupColourTintsTheGlyphs)
 {
     TextBox box;
-    // 4278255360 = 0xFF00FF00, opaque green.
+    // 4278190335 = 0xFF0000FF, opaque blue.
     ShowText(box, u"a<Font Color=\"4278190335\">b</Font>", 0, 0, 100, 30);
     ASSERT_TRUE(DrawFrame("text_colour").Succeeded());
     EXPECT_TRUE(At(4, 8).Near(255, 255, 255));
@@ -441,11 +451,7 @@ TEST_F(GuiDrawTest, MarkupColourTintsTheGlyphs)
 TEST_F(GuiDrawTest, SizeSixtyFourAtHalfScaleIsHalfAsTall)
 {
     TextBox box;
-    TextStyle style;
-    style.size = 64;
-    style.scale = 0.5f;
-    style.backgroundColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    box.SetDefaultStyle(style);
+    box.SetDefaultStyle(HalfScaleBigStyle());
     box.SetRect(0, 0, 150, 90);
     box.SetMarkup(WideString(u"12"));
     box.Show();
@@ -490,11 +496,7 @@ TEST_F(GuiDrawTest, TheClockBoxShowsItsDigits)
     // As the saver sets its clock up: size 64 at the screen's scale, a
     // transparent background, alpha-source kind 2, raw text as markup.
     TextBox clock;
-    TextStyle style;
-    style.size = 64;
-    style.scale = 0.5f;
-    style.backgroundColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    clock.SetDefaultStyle(style);
+    clock.SetDefaultStyle(HalfScaleBigStyle());
     clock.SetAlphaSourceKind(2);
     clock.SetRect(10, 10, 140, 40);
     clock.SetMarkup(WideString(u"<RAW>12:34</RAW>"));
