@@ -12,7 +12,6 @@ namespace
 constexpr int kPreviewBitmapId = 1053;
 constexpr UINT_PTR kPreviewTimerId = 1;
 constexpr UINT kPreviewStartDelayMs = 500;
-constexpr DWORD kInputCooperation = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
 SaverApplication* currentApplication = nullptr;
 
@@ -120,8 +119,9 @@ bool SaverApplication::Create(HINSTANCE instance, SaverMode mode, int32_t parame
     }
     if (mode_ == SaverModeConfiguration)
     {
-        RunSettingsDialog();
-        return true;
+        // A dialog that could not be shown is no finished configuration run:
+        // the program ends as after any other failed start (exit code 0).
+        return RunSettingsDialog();
     }
     if (!Application::Create(instance_, window_))
     {
@@ -372,34 +372,4 @@ void SaverApplication::OnInputEvent(InputEvent event)
         default:
             break;
     }
-}
-
-bool SaverApplication::CreateContent()
-{
-    // Still to come here: the media archive, the loading screen, the scene
-    // parameters, the fonts and text boxes, the camera and its first path,
-    // and the scene load (slot LoadScene) with the loading screen's fade-out.
-    inputDevice_.Init(kInputCooperation, kInputCooperation);
-    inputDevice_.AddListener(this);
-    sinceLoaded_.Restart();
-    return true;
-}
-
-void SaverApplication::UpdateOverlayTexts()
-{
-    // The frame-rate and clock texts, once there are text boxes to show them.
-}
-
-void SaverApplication::StepCamera()
-{
-    // Projection, camera-path playback and the view, world and projection
-    // transforms, once there is a camera.
-}
-
-void SaverApplication::DrawSceneContent()
-{
-    // Still to come around the scene's own content: the scene-start states
-    // and the sky box before it; the path fade, the depth clear and the GUI
-    // after it.
-    RenderSceneContent();
 }

@@ -5,17 +5,24 @@
 
 #include <cstdint>
 
+#include "data/FileRef.h"
+#include "data/MediaArchive.h"
 #include "device/Application.h"
 #include "device/InputDevice.h"
 #include "device/InputEvent.h"
 #include "foundation/Clock.h"
 #include "foundation/Color.h"
+#include "render/Camera.h"
+#include "saver/CameraPathTour.h"
 #include "saver/SaverMode.h"
+#include "saver/SceneProps.h"
 #include "saver/Settings.h"
+#include "scene/FreeCamera.h"
 #include "windows.h"
 
-class PropsNode;
+class PropsMap;
 class SettingsDialog;
+class Texture;
 
 class SaverApplication : public Application, public InputListener
 {
@@ -44,14 +51,35 @@ public:
     HWND Window() const { return window_; }
     const Settings& GetSettings() const { return settings_; }
     const Color& GetClearColor() const { return clearColor_; }
+    const SceneProps& GetSceneProps() const { return sceneProps_; }
+    const CameraPathTour& GetTour() const { return tour_; }
+
+    // A media file by its path below the working folder: a loose disk file of
+    // that path first (letter case ignored), else the media archive's member.
+    FileRef MediaRef(const String& path);
+
+    // Full-area quads over the render area, drawn without depth test or fog:
+    // a picture at an opacity, and black at an opacity.
+    void DrawScreenImage(Texture* texture, float opacity);
+    void DrawFade(float opacity);
+    // A whole frame of the loading screen: black, the picture (when there is
+    // one) at the opacity, presented.
+    void DrawLoadingScreen(Texture* texture, float opacity);
 
 protected:
+    // Keyboard and mouse: shared with other programs, only while in front.
+    static constexpr DWORD kInputCooperation = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
+
     // The frame's scene work: the update before each frame, and the scene's
     // own content inside it.
     virtual bool UpdateScene() { return true; }
     virtual bool RenderSceneContent() { return true; }
     virtual bool LoadScene() { return true; }
-    virtual void ReadSceneProps(const PropsNode&) {}
+    // Reads "Media/Scene.props": the shell's keys, then the scene's own
+    // (the overload below, given the parsed document). A missing file
+    // changes nothing.
+    void ReadSceneProps();
+    virtual void ReadSceneProps(const PropsMap&) {}
     // The settings dialog's procedure; true when the message was handled.
     virtual INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     virtual void Shutdown() {}
@@ -66,8 +94,9 @@ protected:
     virtual bool SaveSettings();
     virtual void OnCameraPathChanged() {}
     // Runs the settings dialog (resource 113) modally, its parent the
-    // command-line parameter; OK saves the settings.
-    void RunSettingsDialog();
+    // command-line parameter; OK saves the settings. False when the dialog
+    // could not be shown at all (no display).
+    bool RunSettingsDialog();
 
     // Makes the window of the mode: none in configuration mode (true) and in
     // password-change mode (false).
@@ -82,6 +111,19 @@ protected:
     // Mouse movement is ignored for the first second after the scene has loaded.
     Stopwatch sinceLoaded_;
     InputDevice inputDevice_;
+
+    MediaArchive mediaArchive_;
+    String mediaRoot_ = "Media";
+    SceneProps sceneProps_;
+    // Where the eye stands before any camera path places it.
+    Vector3 initialEye_{0.0f, 0.0f, 0.0f};
+    bool fogEnable_ = false;
+    // The eye the camera paths move; the camera takes its view from it.
+    FreeCamera freeCamera_;
+    CameraPathTour tour_{freeCamera_};
+    Camera camera_;
+    // Render-area width / 1024: the overlays' scale.
+    float screenScale_ = 1.0f;
 
 private:
     static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -24,7 +24,7 @@ INT_PTR SaverApplication::SettingsDialogProc(HWND dialog, UINT message, WPARAM w
                : FALSE;
 }
 
-void SaverApplication::RunSettingsDialog()
+bool SaverApplication::RunSettingsDialog()
 {
     // The dialog makes the application's Direct3D object only while it fills
     // the mode list, and enumerates with the application's enumeration.
@@ -36,6 +36,8 @@ void SaverApplication::RunSettingsDialog()
     settingsDialog_ = &dialog;
     // The host's number is the dialog's parent window, 0 for none.
     HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(parameter_));
-    DialogBoxParamA(instance_, MAKEINTRESOURCEA(SettingsDialogId), parent, &ForwardSettingsDialog, 0);
+    const INT_PTR result =
+        DialogBoxParamA(instance_, MAKEINTRESOURCEA(SettingsDialogId), parent, &ForwardSettingsDialog, 0);
     settingsDialog_ = nullptr;
+    return result != -1;
 }

@@ -2,11 +2,28 @@
 
 #include <new>
 
+#include "foundation/Log.h"
+#include "gui/FontManager.h"
+#include "render/EffectManager.h"
+#include "render/TextureManager.h"
 #include "saver/SettingsDialog.h"
+#include "saver/Sound.h"
 
 namespace
 {
 SnowSceneApplication* instance = nullptr;
+bool occlusionSwitch = true;
+constexpr std::int32_t kF4ScanCode = 62;
+}  // namespace
+
+bool OcclusionSwitch()
+{
+    return occlusionSwitch;
+}
+
+SnowSceneApplication::SnowSceneApplication()
+{
+    initialEye_ = Vector3(0.0f, 100.0f, 100.0f);
 }
 
 SaverApplication* SnowSceneApplication::Instance()
@@ -42,4 +59,47 @@ INT_PTR SnowSceneApplication::SettingsDialogProc(HWND dialog, UINT message, WPAR
 {
     SnowSettingsDialog(snowSettings_).HandleMessage(dialog, message, wParam, lParam);
     return SaverApplication::SettingsDialogProc(dialog, message, wParam, lParam);
+}
+
+void SnowSceneApplication::OnInputEvent(InputEvent event)
+{
+    if (event.kind == InputKeyUp && event.value == kF4ScanCode)
+        occlusionSwitch = !occlusionSwitch;
+    SaverApplication::OnInputEvent(event);
+}
+
+void SnowSceneApplication::ReadSceneProps(const PropsMap& root)
+{
+    ReadSnowSceneProps(root, snowProps_);
+    fogEnable_ = snowProps_.FogEnable;
+}
+
+bool SnowSceneApplication::LoadScene()
+{
+    TheEffectManager.GetSearchPath().Add(MediaRef("Media/Shaders"));
+    TheTextureManager.Add(MediaRef("Media/Txt"));
+    TheTextureManager.Add(MediaRef("Media/LightMap"));
+    if (snowSettings_.UseShaders)
+        TheEffectManager.LoadMaterials();
+
+    music_ = StartSound(Window(), settings_.Music, &mediaArchive_);
+
+    // The first Init ran before the scene: the devices are taken again now
+    // that the window has its device and full-screen mode.
+    inputDevice_.Init(kInputCooperation, kInputCooperation);
+    if (!TheFontManager.LoadFont(MediaRef("media/fonts/sylfaen.fs")).Equals(StatusOk))
+        Log("Error: Sylfaen font loading failed\n");
+    musicFade_.Restart();
+    return true;
+}
+
+bool SnowSceneApplication::UpdateScene()
+{
+    FadeInMusic(Mode(), settings_.Music, settings_.Volume, musicFade_.Elapsed());
+    return true;
+}
+
+void SnowSceneApplication::Shutdown()
+{
+    ShutdownSound(Mode());
 }

@@ -1,5 +1,6 @@
 #include "saver/Sound.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/FileProvider.h"
@@ -167,6 +168,22 @@ void SetMusicVolume(DWORD volume)
     const AudioLibrary& audio = TheAudioLibrary();
     if (IsLoaded(audio))
         audio.Entry.BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, volume);
+}
+
+DWORD MusicFadeVolume(std::int64_t elapsedMs, std::int32_t volume)
+{
+    const float fraction = std::clamp(static_cast<float>(elapsedMs) * (1.0f / MusicFadeInMs), 0.0f, 1.0f);
+    // The settings are not range-tested when read: a volume outside the
+    // dialog's 0..100 must not reach the library as a huge unsigned one.
+    const auto faded = static_cast<std::int32_t>(fraction * static_cast<float>(volume));
+    return static_cast<DWORD>(std::clamp(faded, 0, 100));
+}
+
+void FadeInMusic(int saverMode, bool music, std::int32_t volume, std::int64_t elapsedMs)
+{
+    if (saverMode == 1 || !music || volume == 0)
+        return;
+    SetMusicVolume(MusicFadeVolume(elapsedMs, volume));
 }
 
 void ShutdownSound(int saverMode)

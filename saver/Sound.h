@@ -3,6 +3,8 @@
 // "BASS" 123, writes to a temporary file and loads at run time, and the calls
 // the screensaver makes to it.
 
+#include <cstdint>
+
 #include "bass.h"
 #include "windows.h"
 
@@ -67,6 +69,17 @@ HSAMPLE LoadArchiveSample(const FileRef& ref, DWORD flags);
 // Sets the library's global sample volume (0..100); nothing without a
 // library. The music fade calls this every frame.
 void SetMusicVolume(DWORD volume);
+
+// Milliseconds over which the music fades in after the scene has loaded.
+inline constexpr std::int64_t MusicFadeInMs = 4000;
+
+// The music's volume elapsedMs after the scene has loaded: rising linearly
+// from 0 to volume over 4 s, then volume; always within 0..100.
+DWORD MusicFadeVolume(std::int64_t elapsedMs, std::int32_t volume);
+
+// One frame of the fade-in: in every mode but preview (1), with music on and
+// a volume that is not 0, sets the global sample volume to the fade's.
+void FadeInMusic(int saverMode, bool music, std::int32_t volume, std::int64_t elapsedMs);
 
 // The sound shutdown at the end of a run, in the full-screen modes (0 and 2)
 // only: volume 0, then the device is closed, the library unloaded and its

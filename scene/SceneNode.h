@@ -195,8 +195,9 @@ private:
     int RenderablesInSubtree() const;
     void ForgetRenderableCount();
     bool IsSkippedByUpdate(const TraversalContext& context) const;
-    // The subtree's box in the node's own space, from the explicit bounds or
-    // from the renderable and the updated children; false when there is none.
+    // The subtree's box in the node's own space, from the renderable (moved
+    // by the object transform) and the updated children; false when there is
+    // none.
     bool GatherBox(TraversalContext& context, AxisBox& out);
     bool IsOccluded(TraversalContext& context, bool queryWanted, const AxisBox& worldBox);
     void EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox);

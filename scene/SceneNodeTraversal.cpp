@@ -72,14 +72,14 @@ bool SceneNode::IsSkippedByUpdate(const TraversalContext& context) const
 
 bool SceneNode::GatherBox(TraversalContext& context, AxisBox& out)
 {
-    if (options_.Test(OptionExplicitBounds))
-    {
-        out = explicitBounds_;
-        return true;
-    }
+    // The renderable's box is in object space, offset by the object
+    // transform; the children's boxes are already in this node's space. Only
+    // the renderable's box takes the object transform: applied to the
+    // children's too, it would move their boxes away from where they are
+    // drawn, and frustum culling would drop children that are in view.
     bool found = renderable_ != nullptr && renderable_->IsValid();
     if (found)
-        out = renderable_->GetBox();
+        AxisBox::Transform(out, renderable_->GetBox(), objectTransform_.GetMatrix());
     ForEachChild(
         [&](SceneNode& child)
         {
@@ -100,10 +100,17 @@ void SceneNode::Update(TraversalContext& context)
     if (IsSkippedByUpdate(context))
         return;
     AxisBox subtree;
-    if (GatherBox(context, subtree))
+    if (options_.Test(OptionExplicitBounds))
+    {
+        // "Bounds" stops the descent; the box stands for the node's object.
+        UpdateLocalMatrices(context);
+        AxisBox::Transform(box, explicitBounds_, objectLocal_);
+        valid = true;
+    }
+    else if (GatherBox(context, subtree))
     {
         UpdateLocalMatrices(context);
-        AxisBox::Transform(box, subtree, objectLocal_);
+        AxisBox::Transform(box, subtree, local_);
         valid = true;
     }
     else

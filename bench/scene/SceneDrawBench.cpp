@@ -1,13 +1,13 @@
 // Frame cost of drawing a large scene tree with frustum and occlusion culling
 // against drawing all of it: 10,000 mesh nodes sharing one small box mesh, in
-// 100 groups of 100, each group an occlusion candidate (a plate of its own
-// mesh under 99 boxes: the plate is drawn inside the group's query, the
-// group's box once it is hidden). About a tenth of the groups lie inside the view, four of those
-// behind a wall. A frame is the
-// draw pass into a new render queue, the queue drawn with occlusion queries,
-// cleared, and the frame finished by reading one pixel back. The reference
-// frame draws the same tree in the same run with pass flags 0x2 | 0x40 (no
-// frustum culling, no occlusion tests).
+// 100 groups of 100, each group an occlusion candidate (a plate, the box
+// flattened by the group's object transform, under 99 boxes: the plate is
+// drawn inside the group's query, the group's box once it is hidden). About
+// a tenth of the groups lie inside the view, four of those behind a wall. A
+// frame is the draw pass into a new render queue, the queue drawn with
+// occlusion queries, cleared, and the frame finished by reading one pixel
+// back. The reference frame draws the same tree in the same run with pass
+// flags 0x2 | 0x40 (no frustum culling, no occlusion tests).
 
 #include <benchmark/benchmark.h>
 
@@ -15,23 +15,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
+#include "SceneMeshes.h"
 #include "d3d9.h"
-#include "device/Application.h"
 #include "device/DeviceStateCache.h"
-#include "platform/d3d9/in_process_library.h"
+#include "foundation/Color.h"
 #include "render/Camera.h"
+#include "render/MaterialSet.h"
 #include "render/MeshData.h"
 #include "render/RenderStats.h"
 #include "scene/MeshRenderable.h"
 #include "scene/RenderQueue.h"
 #include "scene/SceneNode.h"
 #include "scene/TraversalContext.h"
-#include "windows.h"
 
 namespace
 {
@@ -42,69 +44,15 @@ constexpr int kBoxesPerRow = 10;
 constexpr float kGroupSpacing = 20.0f;
 constexpr float kBoxSpacing = 1.5f;
 
-struct Vertex
-{
-    float x, y, z;
-    float nx, ny, nz;
-};
-
-// A box of the given size centred at (0, y, 0): 24 vertices, 36 16-bit
-// indices, wound clockwise from outside.
-std::unique_ptr<MeshData> BoxMesh(Vector3 size, float y = 0.0f)
-{
-    const float n[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    // Per face: the four corners in clockwise order seen from outside.
-    const float c[6][4][3] = {
-        {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}}, {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
-        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}}, {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}},
-        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-    };
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices;
-    for (int face = 0; face < 6; ++face)
-    {
-        const auto base = static_cast<std::uint16_t>(vertices.size());
-        for (const auto& corner : c[face])
-            vertices.push_back({corner[0] * 0.5f * size.x, corner[1] * 0.5f * size.y + y, corner[2] * 0.5f * size.z,
-                                n[face][0], n[face][1], n[face][2]});
-        for (int k : {0, 1, 2, 2, 3, 0})
-            indices.push_back(static_cast<std::uint16_t>(base + k));
-    }
-    auto mesh = std::make_unique<MeshData>();
-    VertexFormat format;
-    format.SetFromFvf(D3DFVF_XYZ | D3DFVF_NORMAL);
-    mesh->Vertices().Resize(static_cast<std::int32_t>(vertices.size()), format);
-    std::memcpy(mesh->Vertices().GetStream(0), vertices.data(), vertices.size() * sizeof(Vertex));
-    mesh->Indices().Resize(static_cast<std::int32_t>(indices.size()), 2);
-    std::memcpy(mesh->Indices().GetData(), indices.data(), indices.size() * 2);
-    mesh->ComputeBounds();
-    return mesh;
-}
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (CurrentApplication != nullptr)
-        return CurrentApplication->MsgProc(window, message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The device, the tree and the camera, shared by both benchmarks.
 struct World
 {
     bool Create()
     {
-        varnholm::d3d9::RegisterInProcessLibrary();
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &WindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "SceneDrawBench";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "SceneDrawBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (window == nullptr || !application.Create(GetModuleHandleA(nullptr), window) || !application.SetMode(false))
+        offscreen = std::make_unique<OffscreenApplication>(kSize, kSize);
+        if (!offscreen->Ready())
             return false;
-        box = BoxMesh(Vector3(1.0f, 1.0f, 1.0f));
-        plate = BoxMesh(Vector3(15.0f, 0.1f, 15.0f), -0.6f);
+        box = BoxMesh();
         BuildTree();
         // A narrow view from above the front edge of the field, looking a
         // little down: two columns of groups up to the far plane, about a
@@ -119,16 +67,24 @@ struct World
 
     static MeshRenderable* NewMesh(MeshData& mesh)
     {
-        auto* renderable = new MeshRenderable;
-        const VertexFormat format = mesh.DefaultVertexFormat();
+        std::unique_ptr<MeshRenderable> renderable = RenderableOf(mesh);
+        // As the scene loader describes static meshes.
         GeometryDesc& desc = renderable->GetGeometryDesc();
-        desc.SetFromMesh(mesh, &format, false);
         desc.streams[0].usage = desc.indices.usage = D3DUSAGE_WRITEONLY;
         desc.streams[0].options |= BufferDesc::OptionUsage;
         desc.indices.options |= BufferDesc::OptionUsage;
-        renderable->SetMeshData(&mesh);
-        renderable->UpdateBoundingBox();
-        return renderable;
+        return renderable.release();
+    }
+
+    // A solid colour under the ambient light alone, so that a saved frame
+    // shows which node covers which pixels.
+    static void Paint(SceneNode& node, Color colour)
+    {
+        Material& layer = node.GetMaterial().layers[0];
+        layer.lit = true;
+        layer.colors.SetAmbient(colour);
+        layer.colors.SetDiffuse(Color(1.0f, 0.0f, 0.0f, 0.0f));
+        layer.colors.SetSpecular(Color(1.0f, 0.0f, 0.0f, 0.0f));
     }
 
     static SceneNode* NewNode(const std::string& name, float x, float y, float z)
@@ -149,13 +105,21 @@ struct World
                 const float gz = static_cast<float>(row) * kGroupSpacing + 10.0f;
                 SceneNode* group = NewNode("~group " + std::to_string(row * kGroupsPerRow + column), gx, 0.0f, gz);
                 group->GetOptions().Add(SceneNode::OptionOcclusionCandidate);
-                group->SetRenderable(NewMesh(*plate));
+                // The plate is the box flattened under the group's boxes by
+                // the group's object transform, which leaves its children alone.
+                Transform& plate = group->GetObjectTransform(true);
+                plate.SetScale(15.0f, 0.1f, 15.0f);
+                plate.SetPosition(0.0f, -0.6f, 0.0f);
+                group->SetRenderable(NewMesh(*box));
+                Paint(*group, Color::FromRgb(0.2f, 0.5f, 0.2f));
                 for (int i = 1; i < kBoxesPerRow * kBoxesPerRow; ++i)
                 {
                     const float bx = (static_cast<float>(i % kBoxesPerRow) - 4.5f) * kBoxSpacing;
                     const float bz = (static_cast<float>(i / kBoxesPerRow) - 4.5f) * kBoxSpacing;
                     SceneNode* node = NewNode("box " + std::to_string(i), bx, 0.0f, bz);
                     node->SetRenderable(NewMesh(*box));
+                    const float shade = 0.4f + 0.06f * static_cast<float>(i % 10);
+                    Paint(*node, Color::FromRgb(shade, 0.3f * shade, 0.1f));
                     group->AddChild(node);
                 }
                 root->AddChild(group);
@@ -164,6 +128,7 @@ struct World
         SceneNode* wall = NewNode("wall", 0.0f, 0.0f, 60.0f);
         wall->GetTransform(true).SetScale(40.0f, 40.0f, 1.0f);
         wall->SetRenderable(NewMesh(*box));
+        Paint(*wall, Color::FromRgb(0.5f, 0.5f, 0.7f));
         root->AddChild(wall);
         root->UpdateSubtree();
     }
@@ -174,12 +139,10 @@ struct World
             copy->Release();
         if (backBuffer != nullptr)
             backBuffer->Release();
+        // The tree and its meshes hold device buffers: they go before the device.
         root.reset();
         box.reset();
-        plate.reset();
-        application.ReleaseDevice();
-        if (window != nullptr)
-            DestroyWindow(window);
+        offscreen.reset();
     }
 
     // One frame; returns the draw pass's share of it in seconds.
@@ -217,6 +180,13 @@ struct World
         return pixel;
     }
 
+    // The whole back buffer as rows of B, G, R, A bytes.
+    std::vector<std::uint8_t> ReadPicture()
+    {
+        offscreen->ReadBack();
+        return offscreen->Picture();
+    }
+
     static std::int32_t Statistic(const String& key)
     {
         std::int32_t value = 0;
@@ -224,10 +194,8 @@ struct World
         return value;
     }
 
-    HWND window = nullptr;
-    Application application;
+    std::unique_ptr<OffscreenApplication> offscreen;
     std::unique_ptr<MeshData> box;
-    std::unique_ptr<MeshData> plate;
     std::unique_ptr<SceneNode> root;
     Camera camera;
     IDirect3DSurface9* backBuffer = nullptr;
@@ -235,6 +203,41 @@ struct World
 };
 
 World* world = nullptr;
+
+void SavePicture(const std::vector<std::uint8_t>& picture, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "P6\n%d %d\n255\n", kSize, kSize);
+    for (std::size_t i = 0; i + 3 < picture.size(); i += 4)
+    {
+        const std::uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+}
+
+// Culling must not change the picture: once the occlusion results have
+// settled, both frames should show the same pixels. Prints how many differ
+// and, with VARNHOLM_FRAME_DIR set, saves both frames to look at.
+void ComparePictures(std::uint32_t unculledFlags)
+{
+    for (int i = 0; i < 3; ++i)
+        world->Frame(0);
+    const std::vector<std::uint8_t> culled = world->ReadPicture();
+    world->Frame(unculledFlags);
+    const std::vector<std::uint8_t> unculled = world->ReadPicture();
+    int differing = 0;
+    for (std::size_t i = 0; i + 3 < culled.size() && i + 3 < unculled.size(); i += 4)
+        differing += std::memcmp(&culled[i], &unculled[i], 3) != 0 ? 1 : 0;
+    std::printf("pixels differing between the culled and the unculled frame: %d of %d\n", differing, kSize * kSize);
+    if (const char* folder = std::getenv("VARNHOLM_FRAME_DIR"))
+    {
+        SavePicture(culled, std::string(folder) + "/scene-draw-culled.ppm");
+        SavePicture(unculled, std::string(folder) + "/scene-draw-unculled.ppm");
+    }
+}
 
 void RunFrames(benchmark::State& state, std::uint32_t flags)
 {
@@ -280,6 +283,7 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("CulledFrame", BM_CulledFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("UnculledFrame", BM_UnculledFrame)->Unit(benchmark::kMillisecond);
+    ComparePictures(TraversalContext::FlagNoCulling | TraversalContext::FlagNoOcclusion);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     shared.Destroy();

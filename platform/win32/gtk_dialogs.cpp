@@ -12,6 +12,7 @@
 
 #include "dialogs.h"
 #include "resource_table.h"
+#include "sdl_start.h"
 #include "window_table.h"
 
 namespace varnholm::win32
@@ -354,6 +355,10 @@ bool EnsureGtk()
     static std::once_flag initialised;
     static bool ready = false;
     std::call_once(initialised, [] { ready = gtk_init_check(nullptr, nullptr) != FALSE; });
+    if (!ready)
+    {
+        ReportNoDisplay("GTK");
+    }
     return ready;
 }
 

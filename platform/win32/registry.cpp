@@ -238,13 +238,19 @@ LoadState Load(const std::string& file, Hive& hive)
     return LoadState::Loaded;
 }
 
+// Every read loads the file again: a damaged one is reported only the first
+// time in the process, not once for every value read.
 LoadState LoadReporting(const std::string& file, Hive& hive)
 {
+    static std::set<std::string> reported;
     const LoadState state = Load(file, hive);
     if (state == LoadState::Damaged)
     {
         hive.clear();
-        std::fprintf(stderr, "varnholm3d: the settings file %s is damaged; using defaults\n", file.c_str());
+        if (reported.insert(file).second)
+        {
+            std::fprintf(stderr, "varnholm3d: the settings file %s is damaged; using defaults\n", file.c_str());
+        }
     }
     return state;
 }

@@ -323,6 +323,7 @@ bool EnsureSdlVideo()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
     {
+        ReportNoDisplay(SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -193,6 +193,27 @@ TEST_F(GeometryCacheTest, AHalfMadeBatchKeepsNothing)
     ExpectFilledFrom(batch, *mesh);
 }
 
+TEST_F(GeometryCacheTest, ABlockThatCannotBeHadKeepsNothing)
+{
+    const auto mesh = ColouredSquare(0, 0, 1, 0xFFFFFFFF);
+    const SharedPtr<GeometryBatch> batch = cache.FindOrCreateBatch(mesh.get(), DescFor(*mesh));
+    // The source grew after it was described; its index buffer is made at the described size and
+    // cannot grow to the source's (nor be made again at its old one).
+    ASSERT_TRUE(mesh->Indices().Resize(60, 2));
+    device.bufferResults = {S_OK, S_OK, E_OUTOFMEMORY, E_OUTOFMEMORY};
+    EXPECT_FALSE(cache.EnsureBuffers(batch));
+    EXPECT_EQ(device.bufferCreations, 4);
+    EXPECT_EQ(batch->GetStreamBuffer(0), nullptr);
+    EXPECT_EQ(batch->GetIndexBuffer(), nullptr);
+    EXPECT_FALSE(cache.IsResident(batch.Get()));
+    EXPECT_EQ(cache.GetUsedBytes(), 0);
+    EXPECT_EQ(cache.GetBlockCount(), 0);
+
+    ASSERT_TRUE(cache.EnsureBuffers(batch));
+    EXPECT_EQ(cache.GetUsedBytes(), 4 * 16 + 60 * 2);
+    ExpectFilledFrom(batch, *mesh);
+}
+
 TEST_F(GeometryCacheTest, TheLastUserGivesTheBytesBack)
 {
     const auto mesh = ColouredSquare(0, 0, 1, 0xFFFFFFFF);

@@ -297,6 +297,13 @@ TEST_F(GpuBufferTest, BuffersNeverCreatedOrEmptyRestoreWithoutFailing)
     GpuBuffer never;
     EXPECT_TRUE(never.Restore());
     ASSERT_TRUE(application.SetMode(true));
+    // Refused before it was described: it joined the device objects but holds nothing to make.
+    GrowableBuffer refused;
+    BufferDesc negative = desc;
+    negative.size = -1;
+    negative.options = BufferDesc::OptionSize;
+    EXPECT_FALSE(refused.Create(negative));
+    EXPECT_EQ(refused.GetKind(), BufferDesc::KindNone);
     ASSERT_NO_FATAL_FAILURE(ResetDevice());
 
     // A buffer of capacity 0 has no Direct3D buffer and restores as true.

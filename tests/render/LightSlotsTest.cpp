@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "FakeRenderDevice.h"
@@ -147,6 +148,12 @@ TEST_F(LightSlotsTest, ALightTheDeviceRefusesWaitsAmongTheDisabled)
     // Once room is made it is enabled with the index it holds.
     EXPECT_EQ(Apply(SetOf({2})), (Calls{Off(0), Off(1), On(2)}));
     EXPECT_TRUE(L(2)->IsEnabled());
+
+    // Refused behind lights disabled earlier: it is the most recently disabled.
+    EXPECT_EQ(Apply(SetOf({3, 4, 5})), (Calls{Off(2), Set(3), On(3), Set(4), On(4), Set(5), On(5)}));
+    EXPECT_EQ(Order(slots.Disabled()), (std::vector<const Light*>{L(5), L(2), L(1), L(0)}));
+    EXPECT_FALSE(L(5)->IsEnabled());
+    EXPECT_EQ(device.enabledLights, (std::set<DWORD>{3, 4}));
 }
 
 TEST_F(LightSlotsTest, ALightWithNoIndexToTakeIsSkipped)

@@ -167,9 +167,10 @@ protected:
         }
     }
 
-    // Runs "/s" until its whole screen, edges included, shows frames of the
-    // clear colour (red 100; the settings' gamma is 0, which changes
-    // nothing), then ends it with the user's `input`.
+    // Runs "/s" until its whole screen, edges included, shows lit frames
+    // (the loading screen and the scene with the program's media: nothing
+    // black, nothing of the bare shell's clear colour), then ends it with
+    // the user's `input`.
     void RunFullScreenUntil(const std::function<bool(Display*)>& input)
     {
         const int width = DisplayWidth(display_, DefaultScreen(display_));
@@ -179,14 +180,16 @@ protected:
         ASSERT_NE(WaitForWindow(display_, SaverTitle, std::chrono::seconds(30)), 0u)
             << "the saver window did not show";
 
-        const Rgb clearColour{100, 0, 0};
-        const std::vector<Sample> samples = {{width / 2, height / 2, clearColour},
-                                             {0, 0, clearColour},
-                                             {width - 1, 0, clearColour},
-                                             {0, height - 1, clearColour},
-                                             {width - 1, height - 1, clearColour}};
-        ASSERT_TRUE(ScreenShows(display_, samples, 3, std::chrono::seconds(20)))
-            << "no frame of the clear colour";
+        const std::vector<std::pair<int, int>> points = {
+            {width / 2, height / 2}, {0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+        auto lit = [&](const std::pair<int, int>& point)
+        {
+            const Rgb colour = ScreenPixel(display_, point.first, point.second);
+            const bool dark = std::max({colour.red, colour.green, colour.blue}) < 40;
+            return !dark && !Near(colour, Rgb{100, 0, 0}, 3);
+        };
+        ASSERT_TRUE(WaitFor(std::chrono::seconds(60), [&] { return std::all_of(points.begin(), points.end(), lit); }))
+            << "no frame over the whole screen";
         EXPECT_FALSE(program->Wait(std::chrono::seconds(1)).has_value()) << "ended without input";
 
         ASSERT_TRUE(input(display_));
@@ -216,12 +219,12 @@ TEST_F(ProgramOnScreenTest, WithoutDirectX9TheDialogShowsAndClosingItEndsWithOne
     EXPECT_EQ(program->Wait(std::chrono::seconds(20)), std::optional<int>(1));
 }
 
-TEST_F(ProgramOnScreenTest, FullScreenShowsTheClearColourUntilAKeyEndsItWithOne)
+TEST_F(ProgramOnScreenTest, FullScreenShowsItsFramesUntilAKeyEndsItWithOne)
 {
     RunFullScreenUntil([](Display* display) { return PressKey(display, XK_space); });
 }
 
-TEST_F(ProgramOnScreenTest, FullScreenShowsTheClearColourUntilAClickEndsItWithOne)
+TEST_F(ProgramOnScreenTest, FullScreenShowsItsFramesUntilAClickEndsItWithOne)
 {
     RunFullScreenUntil(&Click);
 }

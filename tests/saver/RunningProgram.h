@@ -7,9 +7,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -41,6 +43,19 @@ bool WaitFor(std::chrono::seconds limit, Condition condition)
     return condition();
 }
 
+// How a program is started besides its arguments.
+struct StartOptions
+{
+    // Entries ("NAME=value") that take precedence over the test's own environment.
+    std::vector<std::string> extraEnvironment;
+    // Names left out of the test's environment.
+    std::vector<std::string> removedEnvironment;
+    // The program's working folder; the test's own when empty.
+    std::string workingFolder;
+    // A file that receives the program's standard error; inherited when empty.
+    std::string errorFile;
+};
+
 // A started program; killed if the test ends before it does.
 class Program : public ChildProcess
 {
@@ -49,21 +64,44 @@ public:
     // test's own environment.
     Program(const std::string& path, const std::vector<std::string>& arguments,
             const std::vector<std::string>& extraEnvironment)
+        : Program(path, arguments, StartOptions{extraEnvironment, {}, {}, {}})
+    {
+    }
+
+    Program(const std::string& path, const std::vector<std::string>& arguments, const StartOptions& options)
         : ChildProcess(SIGKILL)
     {
-        std::vector<std::string> environment(extraEnvironment);
+        std::vector<std::string> environment(options.extraEnvironment);
         for (char** entry = environ; *entry; ++entry)
         {
-            environment.emplace_back(*entry);
+            const std::string text(*entry);
+            const std::string name = text.substr(0, text.find('='));
+            if (std::find(options.removedEnvironment.begin(), options.removedEnvironment.end(), name) ==
+                options.removedEnvironment.end())
+            {
+                environment.push_back(text);
+            }
         }
         std::vector<std::string> argumentCopies = {path};
         argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv = ExecList(argumentCopies);
         std::vector<char*> envp = ExecList(environment);
-        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!options.workingFolder.empty())
+        {
+            posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
+        }
+        if (!options.errorFile.empty())
+        {
+            posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         {
             pid_ = -1;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
 
     // The exit code once the program ends within the time limit.

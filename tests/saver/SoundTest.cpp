@@ -222,3 +222,34 @@ TEST_F(SoundTest, LoadingTwiceKeepsOneLibrary)
     EXPECT_EQ(TheAudioLibrary().TempFileName, first);
     EXPECT_EQ(TemporaryLibraries().size(), 1u);
 }
+
+TEST(MusicFadeTest, TheVolumeRisesOverFourSecondsThenStays)
+{
+    struct Case
+    {
+        std::int64_t elapsed;
+        std::int32_t volume;
+        DWORD faded;
+    };
+    const Case cases[] = {
+        {0, 80, 0},       {1000, 80, 20},   {2000, 80, 40},  {3999, 80, 79},   {4000, 80, 80},
+        {600000, 80, 80}, {1000, 100, 25},  {-50, 80, 0},    {4000, 250, 100}, {4000, -10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MusicFadeVolume(c.elapsed, c.volume), c.faded) << c.elapsed << " " << c.volume;
+}
+
+TEST_F(SoundTest, TheFadeSetsTheGlobalVolumeOnlyWithMusicAndAVolumeOutsidePreview)
+{
+    StartSound(kWindow, true, &archive_);
+    ForgetCalls();
+    FadeInMusic(0, true, 80, 1000);
+    FadeInMusic(2, true, 80, 9000);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"BASS_SetConfig 4 20", "BASS_SetConfig 4 80"}));
+    ForgetCalls();
+
+    FadeInMusic(1, true, 80, 9000);  // preview
+    FadeInMusic(0, false, 80, 9000);
+    FadeInMusic(0, true, 0, 9000);
+    EXPECT_TRUE(Calls().empty());
+}

@@ -242,6 +242,25 @@ TEST_F(TraversalTest, DirtyLeafUpdatesItsAncestorsBoxes)
     EXPECT_FLOAT_EQ(root->GetBox().centre.x, 2.0f);
 }
 
+TEST_F(TraversalTest, ObjectTransformMovesOnlyTheRenderablesBox)
+{
+    // The lamp's own mesh hangs far to the side of its node; its child sits
+    // on the node, in view.
+    SceneNode* lamp = MakeMesh("lamp", root.get(), Vector3(0.0f, 0.0f, 10.0f));
+    lamp->GetObjectTransform(true).SetPosition(100.0f, 0.0f, 0.0f);
+    MakeMesh("child", lamp);
+    root->UpdateSubtree();
+    EXPECT_FLOAT_EQ(lamp->GetBox().centre.x, 50.0f);
+    EXPECT_FLOAT_EQ(lamp->GetBox().size.x, 101.0f);
+
+    TraversalContext context(ForwardCamera());
+    DrawFrame(*root, context);
+    ASSERT_EQ(DrawnNames(), (std::vector<std::string>{"lamp", "child"}));
+    EXPECT_FLOAT_EQ(draws[0].world.m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(draws[1].world.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(draws[1].world.m[3][2], 10.0f);
+}
+
 TEST_F(TraversalTest, ExplicitBoundsStopTheUpdateDescent)
 {
     SceneNode* group = MakeNode("group", root.get(), Vector3(0.0f, 0.0f, 10.0f));

@@ -176,3 +176,20 @@ TEST_F(RegistryTest, NamesWithQuotesAndOtherValueTypesSurvive)
 }
 
 }  // namespace
+
+TEST_F(RegistryTest, ADamagedFileIsReportedOnceHoweverOftenItIsRead)
+{
+    std::system(("mkdir -p '" + folder_ + "/config/varnholm3d'").c_str());
+    std::ofstream(file_, std::ios::trunc) << "not a registry at all\n";
+    testing::internal::CaptureStderr();
+    for (const char* name : {"UseDesktop", "ShowFps", "Width", "Height", "Depth", "Volume", "Music"})
+    {
+        HKEY key = Open(KEY_READ);
+        DWORD value = 0;
+        EXPECT_EQ(Read(key, name, value), ERROR_FILE_NOT_FOUND) << name;
+        RegCloseKey(key);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string report = "varnholm3d: the settings file " + file_ + " is damaged; using defaults\n";
+    EXPECT_EQ(errors, report);
+}
