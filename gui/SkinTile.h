@@ -3,8 +3,10 @@
 // window or to other tiles, drawn as one quad through the WindowManager.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/String.h"
+#include "gui/GuiMesh.h"
 #include "gui/LayoutElement.h"
 #include "gui/Redrawable.h"
 
@@ -47,6 +49,19 @@ public:
     void SetAlphaSource(std::int32_t kind) { alphaSource_ = kind; }
     std::int32_t GetAlphaSource() const { return alphaSource_; }
 
+    // Drawing. The tile's mesh from the WindowManager with its own 120-byte
+    // block (one quad): false without a window or a texture, or when the
+    // mesh or the block cannot be had.
+    bool CreateMesh();
+    // Writes the tile's quad, cut to its window's clip, over the tile's
+    // visible part; a tile whose texture has no size, or with nothing
+    // visible, draws nothing. False when nothing could be written.
+    bool FillGeometry();
+    // Gives the mesh (and its block) back.
+    void ReleaseMesh();
+    bool HasMesh() const { return mesh_ != nullptr && mesh_->HasMesh(); }
+    GuiMesh* GetMesh() const { return mesh_.get(); }
+
 private:
     Window* window_ = nullptr;
     String name_;
@@ -56,4 +71,5 @@ private:
     std::int32_t depthOffset_ = 0;
     std::int32_t alphaSource_ = 0;
     float opacity_ = 1.0f;
+    std::unique_ptr<GuiMesh> mesh_;
 };

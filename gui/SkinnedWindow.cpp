@@ -1,6 +1,7 @@
 #include "gui/SkinnedWindow.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "foundation/Array.h"
 #include "foundation/MathUtil.h"
@@ -56,7 +57,32 @@ bool ReadFlagBit(const PropsNode& definition, const char* key)
 
 SkinnedWindow::~SkinnedWindow()
 {
+    // Each tile gives its mesh back as it goes, while the window is whole.
     tiles_.ClearDeletingValues();
+}
+
+void SkinnedWindow::ForEachDrawnTile(const std::function<void(SkinTile&)>& action)
+{
+    const TileNames* names = FindState(currentState_);
+    if (names == nullptr)
+        return;
+    ForEachNode(*names, [&](const String& name) {
+        if (SkinTile* tile = tiles_.Get(name))
+            action(*tile);
+    });
+}
+
+void SkinnedWindow::Hide()
+{
+    ForEachDrawnTile([](SkinTile& tile) { tile.ReleaseMesh(); });
+    FrameWindow::Hide();
+}
+
+bool SkinnedWindow::Update()
+{
+    // A tile that cannot draw is skipped for this update.
+    ForEachDrawnTile([](SkinTile& tile) { tile.FillGeometry(); });
+    return FrameWindow::Update();
 }
 
 void SkinnedWindow::AddTileToState(SkinTile* tile, const String& state)
@@ -184,12 +210,23 @@ void SkinnedWindow::RemoveTile(const String& name)
 
 void SkinnedWindow::SetOpacity(float opacity)
 {
-    ForEachEntry(tiles_, [opacity](auto* entry) { entry->value->SetOpacity(opacity); });
+    ForEachEntry(tiles_, [opacity](auto* entry) {
+        SkinTile& tile = *entry->value;
+        tile.SetOpacity(opacity);
+        if (tile.HasMesh() && tile.GetAlphaSource() == 1)
+            tile.GetMesh()->Materials().layers[0].alpha = opacity;
+    });
     Window::SetOpacity(opacity);
 }
 
 void SkinnedWindow::SetAlphaSource(std::int32_t kind)
 {
-    ForEachEntry(tiles_, [kind](auto* entry) { entry->value->SetAlphaSource(kind); });
+    ForEachEntry(tiles_, [kind](auto* entry) {
+        SkinTile& tile = *entry->value;
+        // A mesh drawn with another alpha source is made again.
+        if (tile.HasMesh() && tile.GetAlphaSource() != kind)
+            tile.ReleaseMesh();
+        tile.SetAlphaSource(kind);
+    });
     Window::SetAlphaSource(kind);
 }

@@ -19,6 +19,7 @@
 // The rest of the definition goes to the window loader.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/List.h"
 #include "foundation/OrderedMap.h"
@@ -44,6 +45,11 @@ public:
     void Load(PropsNode& definition) override;
     void SetOpacity(float opacity) override;
     void SetAlphaSource(std::int32_t kind) override;
+    // Gives back the meshes of the drawn state's tiles, then hides.
+    void Hide() override;
+    // Writes the quads of the drawn state's tiles, then disarms the update.
+    bool Update() override;
+    using FrameWindow::Update;
 
     SkinTile* FindTile(const String& name) const { return tiles_.Get(name); }
     const OrderedMap<String, SkinTile*>& Tiles() const { return tiles_; }
@@ -63,6 +69,8 @@ private:
         bool operator==(const PendingAnchor&) const = default;
     };
 
+    // Runs action on each tile of the drawn state.
+    void ForEachDrawnTile(const std::function<void(SkinTile&)>& action);
     void LoadTiles(PropsNode& tiles);
     void LoadTile(SkinTile& tile, const PropsNode& definition);
     void LoadStates(PropsNode& states);

@@ -14,10 +14,12 @@
 #include "foundation/Color.h"
 #include "foundation/Status.h"
 #include "gui/FrameWindow.h"
+#include "gui/GuiMesh.h"
 #include "gui/MarkupNode.h"
 #include "gui/SkinnedWindow.h"
 
 class Charset;
+class Texture;
 
 // The text box's caret: a 2 x 20 skinned window whose one-tile skin is
 // built the first time it updates. The text box keeps it disabled, so it
@@ -113,9 +115,14 @@ public:
     // Places the lines for a window width x height.
     void LayoutLines(std::int32_t width, std::int32_t height);
 
-    // The update: layout, glyphs and their quads; disarms the update.
+    // The update: layout, glyphs and their quads; disarms the update once
+    // the quads are written (a failure retries at the next draw).
     bool Update() override;
     using FrameWindow::Update;
+    // Lays out, builds the glyph records and writes their quads: one mesh per
+    // font texture for the glyphs, one for their backgrounds. Every quad is
+    // cut to the window's clip. False when a mesh or a lock failed.
+    bool FillGeometry();
     // Rebuilds the layout and the glyph records of what the window shows.
     bool BuildGlyphs();
 
@@ -143,10 +150,41 @@ public:
     // Clicks place the caret and take the focus, drags select, keys move the
     // caret; then the frame window's handling.
     bool OnEvent(Event event) override;
+    // A new kind gives every mesh back (they are made again at the next update).
     void SetAlphaSourceKind(std::int32_t kind);
     void SetAlphaSource(std::int32_t kind) override { SetAlphaSourceKind(kind); }
+    // Gives the meshes back (a hidden box draws nothing), then hides.
+    void Hide() override;
+    // With alpha-source kind 1 the meshes take the new opacity at once.
+    void SetOpacity(float opacity) override;
+
+    // The meshes drawn now: one per font texture the shown text uses.
+    std::int32_t GetGlyphMeshCount() const { return static_cast<std::int32_t>(glyphMeshes_.size()); }
+    bool HasBackgroundMesh() const { return backgroundMesh_.HasMesh(); }
 
 private:
+    // The glyphs of one font texture: their mesh and how many triangles the
+    // shown text gives it.
+    struct GlyphMesh
+    {
+        Texture* texture = nullptr;
+        std::unique_ptr<GuiMesh> mesh;
+        std::int32_t triangles = 0;
+        std::uint8_t* cursor = nullptr;  // where the next quad goes while locked
+    };
+
+    // Counts each texture's triangles, gives back the meshes of textures no
+    // longer shown and makes or resizes the others and the background's.
+    bool PrepareMeshes();
+    bool PrepareGlyphMesh(GlyphMesh& glyphs);
+    bool PrepareBackgroundMesh(std::int32_t triangles);
+    GlyphMesh* FindGlyphMesh(const Texture* texture);
+    void ReleaseMeshes();
+    // Locks every block (false, with none left locked, when one fails).
+    bool LockMeshes(std::uint8_t*& background);
+    void UnlockMeshes();
+    void WriteQuads(std::uint8_t* background);
+
     // The size of a character's glyph as laid out (scaled); a character no
     // charset covers takes the default charset's cell.
     static Point GlyphSize(const MarkupNode& node, std::int32_t index);
@@ -165,6 +203,8 @@ private:
     void AttachImages();
     std::int32_t LastIndex() const;
 
+    MaterialSet glyphMaterials_;
+    MaterialSet backgroundMaterials_;
     std::unique_ptr<MarkupNode> document_;
     std::vector<Line> lines_;
     std::int32_t widest_ = 0;
@@ -181,4 +221,6 @@ private:
     std::int32_t caretLine_ = -1;
     std::int32_t lastButton_ = 0;
     std::int32_t selectionAnchor_ = 0;
+    std::vector<GlyphMesh> glyphMeshes_;
+    GuiMesh backgroundMesh_{this};
 };

@@ -7,7 +7,8 @@
 
 bool TextBox::Update()
 {
-    BuildGlyphs();
+    if (!FillGeometry())
+        return false;
     return FrameWindow::Update();
 }
 
@@ -116,10 +117,4 @@ void TextBox::PlaceImage(MarkupNode& node, const Line& line, std::int64_t x)
     const std::int64_t y = hangs ? line.Top() : std::int64_t{line.bottom} - size.y;
     image.SetPosition(ClampToInt32(x - scroll_.x), ClampToInt32(y - scroll_.y));
     image.SetEnabled(true);
-}
-
-void TextBox::SetAlphaSourceKind(std::int32_t kind)
-{
-    ScheduleUpdate(true, false);
-    Window::SetAlphaSource(kind);
 }

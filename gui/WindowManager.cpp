@@ -1,6 +1,44 @@
 #include "gui/WindowManager.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "d3dx9.h"
 #include "gui/Window.h"
+#include "render/DrawContext.h"
+#include "render/GeometryDesc.h"
+#include "render/MaterialSet.h"
+#include "scene/MeshRenderable.h"
+
+namespace
+{
+
+constexpr float kGuiFieldOfView = 1.5707964f;
+
+const String& ZKey()
+{
+    static const String key("z");
+    return key;
+}
+
+// The draw order of a transparent mesh: its integer "z" (the GUI stores
+// numbers; text that reads as a number counts too); 0 without one.
+std::int32_t ZOf(MeshRenderable* mesh)
+{
+    const PropertyNode* node = mesh->GetProperties().FindChild(ZKey());
+    std::int32_t z = 0;
+    if (node != nullptr && node->Value().Get(z))
+        return z;
+    return GetPropertyInt(node);
+}
+
+bool DrawsAfterBlending(MeshRenderable* mesh)
+{
+    static const String key("NoAlphaCombine");
+    return mesh->GetProperties().FindChild(key) != nullptr;
+}
+
+}  // namespace
 
 WindowManager TheWindowManager;
 
@@ -9,6 +47,8 @@ WindowManager::WindowManager() : DepthRange(kFirstPosition, kLastPosition) {}
 WindowManager::~WindowManager()
 {
     queue_.Clear();
+    // The meshes left in the items belong to windows that outlive the manager.
+    items_.clear();
 }
 
 float WindowManager::LayerToDepth(std::int32_t position) const
@@ -194,4 +234,120 @@ void WindowManager::ForgetWindow(Window* window)
     queue_.RemoveIf([window](const QueuedEvent& queued) { return queued.target == window; });
     if (focused_ == window)
         focused_ = nullptr;
+}
+
+MeshRenderable* WindowManager::CreateMesh(Window* window, const GeometryDesc& desc, MaterialSet* materials)
+{
+    if (window == nullptr || materials == nullptr)
+        return nullptr;
+    MeshRenderable* mesh = nullptr;
+    if (!materials->IsLayerTransparent(-1))
+    {
+        mesh = shared_.GetShared(window, desc, materials, true);
+    }
+    else
+    {
+        Items& items = items_[window->GetRoot()];
+        auto created = std::make_unique<MeshRenderable>();
+        if (!created->CreateGeometry(desc))
+            return nullptr;
+        mesh = created.release();
+        items.push_back(Item{mesh, materials});
+    }
+    if (mesh != nullptr)
+        SetProjection(*materials);
+    return mesh;
+}
+
+void WindowManager::SetProjection(MaterialSet& materials) const
+{
+    if (materials.drawContext == nullptr)
+        return;
+    Matrix& projection = materials.drawContext->projection;
+    D3DXMatrixPerspectiveFovLH(&projection, kGuiFieldOfView, 1.0f, near_, far_);
+    projection.kind = 0;
+    projection.valid = 1;
+}
+
+void WindowManager::ReleaseMesh(Window* window, MeshRenderable* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    if (shared_.Release(window, mesh))
+        return;
+    // The window may have changed trees since it asked: whichever root holds the mesh lets it go.
+    for (auto& [root, items] : items_)
+    {
+        const auto item = std::find_if(items.begin(), items.end(), [mesh](const Item& i) { return i.mesh == mesh; });
+        if (item != items.end())
+        {
+            items.erase(item);
+            delete mesh;
+            return;
+        }
+    }
+}
+
+std::int32_t WindowManager::ItemCount(const Window* root) const
+{
+    const auto entry = items_.find(root);
+    return entry == items_.end() ? 0 : static_cast<std::int32_t>(entry->second.size());
+}
+
+void WindowManager::SortByZ(Items& items)
+{
+    // Neighbours swap only when strictly out of order: equal keys keep the order of the last frame.
+    for (std::size_t end = items.size(); end > 1; --end)
+    {
+        bool swapped = false;
+        for (std::size_t i = 1; i < end; ++i)
+        {
+            if (ZOf(items[i - 1].mesh) > ZOf(items[i].mesh))
+            {
+                std::swap(items[i - 1], items[i]);
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+}
+
+Status WindowManager::DrawItems(const Window* root, bool noAlphaCombine)
+{
+    Status status = StatusOk;
+    const auto entry = items_.find(root);
+    if (entry == items_.end())
+        return status;
+    Items& items = entry->second;
+    if (!noAlphaCombine)
+    {
+        SortByZ(items);
+        for (Item& item : items)
+            if (!DrawsAfterBlending(item.mesh))
+                status.Combine(item.mesh->Draw(*item.materials));
+    }
+    else
+    {
+        for (auto item = items.rbegin(); item != items.rend(); ++item)
+            if (DrawsAfterBlending(item->mesh))
+                status.Combine(item->mesh->Draw(*item->materials));
+    }
+    return status;
+}
+
+Status WindowManager::Draw()
+{
+    timers_.Run();
+    Status status = StatusOk;
+    status.Combine(shared_.DrawShared());
+    const std::int32_t count = Members().Count();
+    // Farthest window first, so that nearer windows blend over farther ones.
+    auto* node = count > 0 ? Members().First()->prev : nullptr;
+    for (std::int32_t i = 0; i < count; ++i, node = node->prev)
+        status.Combine(DrawItems(node->value->Self(), false));
+    node = Members().First();
+    for (std::int32_t i = 0; i < count; ++i, node = node->next)
+        status.Combine(DrawItems(node->value->Self(), true));
+    return status;
 }

@@ -5,17 +5,27 @@
 // into window events: the window under the pointer gets button presses,
 // every window the pointer enters, moves in or leaves hears of it, and keys
 // go down the chain of focused windows. Events are queued and delivered
-// oldest first, a parent before its children.
+// oldest first, a parent before its children. It also owns the meshes the
+// windows draw through and draws them over the scene once per frame: opaque
+// meshes shared per material set and vertex format, then each top-level
+// window's transparent meshes, farthest window first.
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "device/InputEvent.h"
 #include "foundation/Event.h"
 #include "foundation/List.h"
 #include "foundation/Timer.h"
+#include "foundation/Status.h"
 #include "gui/DepthRange.h"
+#include "gui/MeshGroup.h"
 
+class MaterialSet;
+class MeshRenderable;
 class Window;
+struct GeometryDesc;
 
 class WindowManager : public DepthRange, public InputListener
 {
@@ -52,6 +62,22 @@ public:
     // being the focused window.
     void ForgetWindow(Window* window);
 
+    // A mesh through which window draws desc's geometry with materials, whose
+    // draw context gets the GUI's projection. Opaque sets share one mesh per
+    // equal set and vertex format; transparent ones get a mesh of their own,
+    // drawn with the window's tree. Null when the geometry cannot be made.
+    MeshRenderable* CreateMesh(Window* window, const GeometryDesc& desc, MaterialSet* materials);
+    // Window gives a mesh back (nothing for null); a mesh of its own is deleted.
+    void ReleaseMesh(Window* window, MeshRenderable* mesh);
+    // Runs the window updates, then draws the shared meshes and every
+    // top-level window's own meshes by depth. Fails when a draw failed.
+    Status Draw();
+    void Draw(Status& status) { status = Draw(); }
+
+    MeshGroup& SharedMeshes() { return shared_; }
+    // The transparent meshes drawn with root's tree (null when it has none).
+    std::int32_t ItemCount(const Window* root) const;
+
     float GetNear() const { return near_; }
     float GetFar() const { return far_; }
 
@@ -69,7 +95,22 @@ private:
     bool RouteMove(const Event& event, Window* focused);
     void RouteToChildren(Window* window, const Event& event);
 
+    // A transparent mesh and the set it draws with.
+    struct Item
+    {
+        MeshRenderable* mesh = nullptr;
+        MaterialSet* materials = nullptr;
+    };
+    using Items = std::vector<Item>;
+
+    // Sorts by the meshes' "z" (stable: equal keys keep their order).
+    static void SortByZ(Items& items);
+    Status DrawItems(const Window* root, bool noAlphaCombine);
+    void SetProjection(MaterialSet& materials) const;
+
     TimerSet timers_;
+    MeshGroup shared_;
+    std::unordered_map<const Window*, Items> items_;
     Window* focused_ = nullptr;
     float near_ = 1.0f;
     float far_ = 1000.0f;

@@ -307,9 +307,16 @@ bool MaterialSet::ApplyTextures(int layer)
     for (int i = 0; i < kTextureStageCount; ++i)
     {
         const TextureStage& stage = material.stages[i];
-        if (!stage.HasTexture())
-            continue;
         const auto sampler = static_cast<DWORD>(i);
+        if (!stage.HasTexture())
+        {
+            // An operation that reads a stage without texture must read no texture (opaque
+            // white), not whatever an earlier draw left bound.
+            if (OperationReads(stage.colorOp, stage.colorArgs, D3DTA_TEXTURE) ||
+                OperationReads(stage.alphaOp, stage.alphaArgs, D3DTA_TEXTURE))
+                Cache::SetTexture(sampler, nullptr);
+            continue;
+        }
         const TextureBinding& binding = stage.binding;
         SetStage(i, D3DTSS_TEXCOORDINDEX, stage.texCoordIndex);
         Cache::SetTexture(sampler, binding.texture->GetBaseTexture());

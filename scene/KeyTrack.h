@@ -49,11 +49,18 @@ public:
     // The value at time: a key's own value at its time and beyond the ends,
     // else the segment between the keys around it. False only when there are
     // no keys (out untouched).
-    bool EvaluateVector(float time, Vector3& out) requires std::same_as<Value, Vector3>
+    // Member templates, so that an explicit instantiation of the track leaves
+    // out the one that does not fit its value type (clang instantiates every
+    // plain member, constrained or not).
+    template <typename V = Value>
+        requires std::same_as<V, Vector3>
+    bool EvaluateVector(float time, Vector3& out)
     {
         return EvaluateValue(time, out);
     }
-    bool EvaluateRotation(float time, Quaternion& out) requires std::same_as<Value, Quaternion>
+    template <typename V = Value>
+        requires std::same_as<V, Quaternion>
+    bool EvaluateRotation(float time, Quaternion& out)
     {
         return EvaluateValue(time, out);
     }

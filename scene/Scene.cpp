@@ -56,7 +56,8 @@ std::unordered_set<const DataNode*> CollectSharedNodes(const DataNode& root)
     std::vector<std::pair<const DataNode*, bool>> walk{{&root, false}};
     while (!walk.empty())
     {
-        const auto [node, inherited] = walk.back();
+        const DataNode* node = walk.back().first;
+        const bool inherited = walk.back().second;
         walk.pop_back();
         ForEachChildOf(*node,
                          [&](const DataNode& child)

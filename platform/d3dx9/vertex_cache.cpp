@@ -23,7 +23,7 @@ constexpr float kCacheDecayPower = 1.5f;
 constexpr float kValenceBoostScale = 2.0f;
 constexpr float kValenceBoostPower = 0.5f;
 
-float VertexScore(int cachePosition, uint32_t remainingFaces)
+float ComputeVertexScore(int cachePosition, uint32_t remainingFaces)
 {
     if (remainingFaces == 0)
         return -1.0f;
@@ -41,6 +41,29 @@ float VertexScore(int cachePosition, uint32_t remainingFaces)
         }
     }
     return score + kValenceBoostScale * std::pow(float(remainingFaces), -kValenceBoostPower);
+}
+
+// The same scores from tables for the common cases: scoring runs for every
+// vertex of the modelled cache after every face, and pow is most of its cost.
+constexpr uint32_t kTabulatedFaces = 64;
+
+struct ScoreTable
+{
+    ScoreTable()
+    {
+        for (int position = -1; position < kModelledCacheSize; ++position)
+            for (uint32_t faces = 0; faces < kTabulatedFaces; ++faces)
+                scores[size_t(position + 1)][faces] = ComputeVertexScore(position, faces);
+    }
+    std::array<std::array<float, kTabulatedFaces>, kModelledCacheSize + 1> scores;
+};
+
+float VertexScore(int cachePosition, uint32_t remainingFaces)
+{
+    static const ScoreTable table;
+    if (remainingFaces < kTabulatedFaces && cachePosition >= -1 && cachePosition < kModelledCacheSize)
+        return table.scores[size_t(cachePosition + 1)][remainingFaces];
+    return ComputeVertexScore(cachePosition, remainingFaces);
 }
 
 }  // namespace
@@ -97,6 +120,12 @@ std::vector<uint32_t> OptimizeFaceOrder(const uint32_t* indices, size_t faceCoun
     };
 
     best = pickByScan();
+    // Reused for every face, so that the loop does not allocate.
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> touched;
+    next.reserve(kModelledCacheSize + 3);
+    touched.reserve(kModelledCacheSize + 3);
+    cache.reserve(kModelledCacheSize + 3);
     while (best >= 0)
     {
         auto face = size_t(best);
@@ -104,8 +133,7 @@ std::vector<uint32_t> OptimizeFaceOrder(const uint32_t* indices, size_t faceCoun
         order.push_back(uint32_t(face));
 
         // Move the face's vertices to the front of the modelled cache.
-        std::vector<uint32_t> next;
-        next.reserve(cache.size() + 3);
+        next.clear();
         for (int k = 0; k < 3; ++k)
         {
             uint32_t v = indices[face * 3 + k];
@@ -121,11 +149,11 @@ std::vector<uint32_t> OptimizeFaceOrder(const uint32_t* indices, size_t faceCoun
         if (next.size() > kModelledCacheSize)
             next.resize(kModelledCacheSize);
         // Vertices that dropped out also need new scores.
-        std::vector<uint32_t> touched = next;
+        touched.assign(next.begin(), next.end());
         for (uint32_t v : cache)
             if (std::find(next.begin(), next.end(), v) == next.end())
                 touched.push_back(v);
-        cache = std::move(next);
+        cache.swap(next);
         for (size_t i = 0; i < cache.size(); ++i)
             cachePosition[cache[i]] = int(i);
 

@@ -111,6 +111,27 @@ inline SceneMesh BoxMesh(float cx, float cy, float cz, float sx, float sy, float
     return mesh;
 }
 
+// The skin keys of a mesh whose every vertex hangs wholly on one bone,
+// boneOf(vertex), by the weight pair at the vertex's own index.
+template <typename BoneOf>
+void AddSkin(UdfNode& definition, const SceneMesh& mesh, const std::vector<std::string>& boneNames, BoneOf boneOf)
+{
+    UdfNode& names = definition.AddDirectory("BoneNames", "");
+    for (std::size_t i = 0; i < boneNames.size(); ++i)
+        names.AddString(std::to_string(i), boneNames[i]);
+    std::vector<uint8_t> offsets, counts, weights;
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
+    {
+        varnholm::media::AppendUint32(offsets, static_cast<uint32_t>(v));
+        varnholm::media::AppendUint32(counts, 1);
+        varnholm::media::AppendUint32(weights, boneOf(mesh.vertices[v]));
+        varnholm::media::AppendFloat(weights, 1.0f);
+    }
+    definition.AddLeaf("VertBoneOffs", "", offsets);
+    definition.AddLeaf("VertBoneNums", "", counts);
+    definition.AddLeaf("BoneWeights", "", weights);
+}
+
 // A reference to a file image in memory (which must outlive it).
 inline FileRef InMemory(const std::vector<uint8_t>& bytes)
 {

@@ -7,16 +7,22 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ImageWriter.h"
 #include "RenderDevice.h"
 #include "SceneFiles.h"
 #include "foundation/Clock.h"
 #include "render/Camera.h"
 #include "render/MeshData.h"
+#include "render/RenderStats.h"
+#include "render/Texture.h"
+#include "unistd.h"
 #include "scene/MeshRenderable.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/RenderQueue.h"
@@ -29,8 +35,6 @@ using namespace scene_test;
 namespace
 {
 
-using varnholm::media::AppendFloat;
-using varnholm::media::AppendUint32;
 using varnholm::media::SceneMeshNode;
 
 std::uint32_t fakeNow = 0;
@@ -163,6 +167,53 @@ TEST_F(SceneLoadDeviceTest, ALoadedMeshIsDrawnWhereItsFilePutsIt)
     EXPECT_EQ(At(32, 32).b, 64);
 }
 
+TEST_F(SceneLoadDeviceTest, AHiddenOcclusionCandidateIsSkippedTheNextFrame)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& materials = root.AddDirectory("Materials", "");
+    materials.Add(ColourMaterial("Red", 1, 0, 0));
+    materials.Add(ColourMaterial("Green", 0, 1, 0));
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(SceneMeshNode("Wall", "Green", BoxMesh(0, 0, 5, 30, 30, 1), {}));
+    children.Add(SceneMeshNode("~Hidden", "Red", BoxMesh(0, 0, 12, 2, 2, 2), {}));
+    ASSERT_TRUE(Load(root));
+    SceneNode* hidden = scene->GetRoot()->FindChild(String("~Hidden"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->GetOptions().Test(SceneNode::OptionOcclusionCandidate));
+
+    DrawFrame("walled_1");
+    EXPECT_GT(At(32, 32).g, 200);
+    RenderStats::Instance().Current().Clear();
+    DrawFrame("walled_2");
+    std::int32_t occluded = 0;
+    RenderStats::Instance().Current().GetChildValue(StatOccluded, occluded);
+    EXPECT_GE(occluded, 1) << "the wall hid the box in the first frame's query";
+    EXPECT_GT(At(32, 32).g, 200);
+}
+
+TEST_F(SceneLoadDeviceTest, MovingTheBoneMovesTheSkinnedMesh)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    root.AddDirectory("Materials", "").Add(ColourMaterial("Red", 1, 0, 0));
+    UdfNode& children = root.AddDirectory("Children", "");
+    children.Add(NodeDefinition("Rig", "Node")).AddDirectory("Children", "").Add(NodeDefinition("Arm", "Bone"));
+    const SceneMesh box = BoxMesh(0, 0, 0, 1, 1, 1);
+    UdfNode strip = SceneMeshNode("Strip", "Red", box, {}, Translation(0, 0, 5).data());
+    AddSkin(strip, box, {"Arm"}, [](const SceneVertex&) { return 0u; });
+    children.Add(strip);
+    ASSERT_TRUE(Load(root));
+    ASSERT_EQ(scene->GetSkinnedRenderables().Count(), 1);
+
+    DrawFrame("bone_rest");
+    EXPECT_GT(At(32, 32).r, 200) << "the mesh in its bind pose, where its node put it";
+    SceneNode* arm = scene->GetBonesRoot()->FindByName(String("Arm"));
+    ASSERT_NE(arm, nullptr);
+    arm->GetTransform(true).SetPosition(3, 0, 0);
+    DrawFrame("bone_moved");
+    EXPECT_EQ(At(32, 32).b, 64) << "the mesh left the middle";
+    EXPECT_GT(At(51, 32).r, 200) << "and follows the bone three units to the right";
+}
+
 // The mesh's triangles as position triples, whichever corner comes first.
 std::multiset<std::array<float, 9>> Triangles(const MeshData& mesh)
 {
@@ -214,20 +265,8 @@ TEST_F(SceneLoadDeviceTest, AnOptimisedMeshKeepsItsTrianglesAndItsSkinFollowsIts
     children.Add(SceneMeshNode("Plain", "None", grid, {{"OptimizeMesh", "0"}}));
     UdfNode optimised = SceneMeshNode("Optimised", "None", grid, {{"OptimizeMesh", "1"}});
     // Each vertex hangs wholly on "Left" (x < 0) or "Right", its weight pair at its own index.
-    UdfNode& names = optimised.AddDirectory("BoneNames", "");
-    names.AddString("0", "Left");
-    names.AddString("1", "Right");
-    std::vector<uint8_t> offsets, counts, weights;
-    for (std::size_t v = 0; v < grid.vertices.size(); ++v)
-    {
-        AppendUint32(offsets, static_cast<uint32_t>(v));
-        AppendUint32(counts, 1);
-        AppendUint32(weights, grid.vertices[v].position[0] < 0 ? 0u : 1u);
-        AppendFloat(weights, 1.0f);
-    }
-    optimised.AddLeaf("VertBoneOffs", "", offsets);
-    optimised.AddLeaf("VertBoneNums", "", counts);
-    optimised.AddLeaf("BoneWeights", "", weights);
+    AddSkin(optimised, grid, {"Left", "Right"},
+            [](const SceneVertex& vertex) { return vertex.position[0] < 0 ? 0u : 1u; });
     children.Add(optimised);
     ASSERT_TRUE(Load(root));
 
@@ -246,6 +285,142 @@ TEST_F(SceneLoadDeviceTest, AnOptimisedMeshKeepsItsTrianglesAndItsSkinFollowsIts
         std::memcpy(&x, vertices.GetStream(0) + v * stride, 4);
         EXPECT_EQ(skin.boneWeights[skin.vertexBoneOffsets[v]].bone, x < 0 ? 0 : 1) << "vertex " << v;
     }
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+UdfNode TextureMap(const std::string& name, const std::string& type, const std::string& file)
+{
+    UdfNode map = UdfNode::Directory(name, type);
+    if (!file.empty())
+        map.AddString("FileName", file);
+    return map;
+}
+
+// Texture files beside a scene file in a folder of their own, which is also
+// the working folder while the test runs: a bare normal-map name is saved there.
+class SceneTextureTest : public SceneLoadDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneLoadDeviceTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("varnholm_scene_maps_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        working = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        varnholm::media::Bitmap base(8, 8, 3);
+        varnholm::media::Bitmap heights(8, 8, 4);
+        for (int y = 0; y < 8; ++y)
+        {
+            for (int x = 0; x < 8; ++x)
+            {
+                base.At(x, y)[0] = 200;
+                std::fill_n(heights.At(x, y), 3, static_cast<uint8_t>(x * 30));
+                heights.At(x, y)[3] = 255;
+            }
+        }
+        WriteFile(folder / "base.png", varnholm::media::EncodePng(base));
+        WriteFile(folder / "rock.tga", varnholm::media::EncodeTga(heights));
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(working);
+        std::filesystem::remove_all(folder);
+        SceneLoadDeviceTest::TearDown();
+    }
+
+    // Loads a scene file of the root written into the folder.
+    bool LoadFromFolder(const UdfNode& root, const SceneLoadOptions* options = nullptr)
+    {
+        const std::filesystem::path file = folder / "maps.UDF";
+        WriteFile(file, Encode(root));
+        scene = std::make_unique<Scene>();
+        return scene->Load(FileRef(String(file.string().c_str())), options);
+    }
+    Material Layer(const char* material)
+    {
+        MaterialSet set;
+        scene->GetMaterialLibrary().Find(String(material), set);
+        return set.layers[0];
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path working;
+};
+
+TEST_F(SceneTextureTest, TextureMapsLoadAndBumpMapsBecomeCachedNormalMaps)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& material = root.AddDirectory("Materials", "").AddDirectory("Rocky", "Material");
+    UdfNode& maps = material.AddDirectory("Textures", "");
+    UdfNode base = TextureMap("Base", "Diffuse", "base.png");
+    base.AddString("TexAddrU", "Clamp");
+    base.AddString("TexAddrV", "Mirror");
+    maps.Add(base);
+    maps.Add(TextureMap("Shine", "Reflect", "base.png"));
+    maps.Add(TextureMap("Gloss", "Specular", "missing.png"));
+    maps.Add(TextureMap("Nameless", "Refract", ""));
+    maps.Add(TextureMap("Glow", "SelfIllum", "base.png"));
+    UdfNode relief = TextureMap("Relief", "Bump", "rock.tga");
+    relief.AddReal("Amount", 0.7f);
+    maps.Add(relief);
+    ASSERT_TRUE(LoadFromFolder(root));
+
+    const Material layer = Layer("Rocky");
+    EXPECT_NE(layer.maps[BaseMap].texture, nullptr);
+    EXPECT_EQ(layer.maps[BaseMap].addressU, D3DTADDRESS_BORDER) << "an unknown address word is border";
+    EXPECT_EQ(layer.maps[BaseMap].addressV, D3DTADDRESS_MIRROR);
+    EXPECT_EQ(layer.maps[BaseMap].amount, 100.0f);
+    EXPECT_NE(layer.maps[ReflectionMap].texture, nullptr) << "a plain texture when no cube map loads";
+    EXPECT_EQ(layer.maps[SpecularMap].texture, nullptr) << "a missing file leaves the map empty";
+    EXPECT_EQ(layer.maps[RefractionMap].texture, nullptr) << "a map without a file name is skipped";
+    ASSERT_NE(layer.maps[BumpMap].texture, nullptr);
+    EXPECT_FLOAT_EQ(layer.maps[BumpMap].amount, 0.7f);
+    // A bare height-map name saves its normal map in the working folder, not the filesystem root.
+    EXPECT_TRUE(std::filesystem::exists(folder / "rock.nhm7.dds"));
+    EXPECT_FALSE(std::filesystem::exists("/rock.nhm7.dds"));
+
+    // Without the height map, the saved normal map is still found.
+    std::filesystem::remove(folder / "rock.tga");
+    ASSERT_TRUE(LoadFromFolder(root));
+    EXPECT_NE(Layer("Rocky").maps[BumpMap].texture, nullptr);
+
+    // Skipping reflection and bump maps leaves the rest.
+    SceneLoadOptions skip;
+    skip.flags = SceneLoadOptions::SkipReflectAndBump;
+    ASSERT_TRUE(LoadFromFolder(root, &skip));
+    const Material skipped = Layer("Rocky");
+    EXPECT_NE(skipped.maps[BaseMap].texture, nullptr);
+    EXPECT_EQ(skipped.maps[ReflectionMap].texture, nullptr);
+    EXPECT_EQ(skipped.maps[BumpMap].texture, nullptr);
+}
+
+TEST_F(SceneTextureTest, ANormalMapCacheNameTakesTheStrengthFromTheAmount)
+{
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& materials = root.AddDirectory("Materials", "");
+    UdfNode& strong = materials.AddDirectory("Strong", "Material").AddDirectory("Textures", "");
+    strong.Add(TextureMap("Relief", "Bump", "rock.tga"));
+    ASSERT_TRUE(LoadFromFolder(root));
+    EXPECT_NE(Layer("Strong").maps[BumpMap].texture, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "rock.nhm1000.dds")) << "no Amount: 100 x 10";
+
+    SceneLoadOptions keep;
+    keep.flags = SceneLoadOptions::OptimizeMeshes;
+    UdfNode other = UdfNode::Directory("", "");
+    UdfNode& weak = other.AddDirectory("Materials", "").AddDirectory("Weak", "Material").AddDirectory("Textures", "");
+    UdfNode relief = TextureMap("Relief", "Bump", "rock.tga");
+    relief.AddReal("Amount", 0.3f);
+    weak.Add(relief);
+    ASSERT_TRUE(LoadFromFolder(other, &keep));
+    EXPECT_NE(Layer("Weak").maps[BumpMap].texture, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "rock.nhm3.dds")) << "saved only with the save flag";
 }
 
 TEST_F(SceneLoadDeviceTest, SnowFallsOnLaterFramesAndIsGoneAfterItsLife)

@@ -12,6 +12,7 @@
 #include "SceneFiles.h"
 #include "render/MeshData.h"
 #include "scene/MeshRenderable.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/SkinRecord.h"
 #include "scene/SkinnedMeshRenderable.h"
@@ -21,7 +22,6 @@ using namespace scene_test;
 namespace
 {
 
-using varnholm::media::AppendFloat;
 using varnholm::media::AppendUint32;
 
 std::vector<uint8_t> Ints(const std::vector<int32_t>& values)
@@ -50,26 +50,11 @@ std::vector<uint8_t>& LeafData(UdfNode& node, const std::string& name)
     return const_cast<std::vector<uint8_t>&>(node.Find(name)->Data());
 }
 
-// The skin keys of a mesh whose every vertex hangs wholly on one of two
-// bones, "Left" for x < 0 and "Right" otherwise.
+// Every vertex hangs wholly on "Left" (x < 0) or "Right".
 void AddSkin(UdfNode& definition, const SceneMesh& mesh)
 {
-    UdfNode& names = definition.AddDirectory("BoneNames", "");
-    names.AddString("0", "Left");
-    names.AddString("1", "Right");
-    std::vector<int32_t> offsets;
-    std::vector<int32_t> counts;
-    std::vector<uint8_t> weights;
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
-    {
-        offsets.push_back(static_cast<int32_t>(v));
-        counts.push_back(1);
-        AppendUint32(weights, mesh.vertices[v].position[0] < 0 ? 0u : 1u);
-        AppendFloat(weights, 1.0f);
-    }
-    definition.AddLeaf("VertBoneOffs", "", Ints(offsets));
-    definition.AddLeaf("VertBoneNums", "", Ints(counts));
-    definition.AddLeaf("BoneWeights", "", weights);
+    scene_test::AddSkin(definition, mesh, {"Left", "Right"},
+                        [](const SceneVertex& vertex) { return vertex.position[0] < 0 ? 0u : 1u; });
 }
 
 // Two bones under a rig, for skinned meshes to bind to.
@@ -297,6 +282,83 @@ TEST_F(SceneMeshLoadTest, AMeshThatCannotBeOptimisedIsKeptAsItStands)
             << name;
     }
     EXPECT_EQ(Renderable("PartFace")->GetMeshData()->Indices().GetCount(), 35);
+}
+
+TEST_F(SceneMeshLoadTest, UsageWordsSetTheBufferUsages)
+{
+    const struct
+    {
+        const char* name;
+        PropList props;
+        bool skinned;
+        DWORD vertices;
+        DWORD indices;
+        std::int32_t stride;
+    } cases[] = {
+        {"Default", {}, false, D3DUSAGE_WRITEONLY, D3DUSAGE_WRITEONLY, 40},
+        {"SkinnedDefault", {}, true, D3DUSAGE_DYNAMIC, D3DUSAGE_WRITEONLY, 40},
+        {"Static", {{"Usage", "static"}}, false, D3DUSAGE_WRITEONLY, D3DUSAGE_WRITEONLY, 40},
+        {"Dynamic", {{"Usage", std::vector<std::string>{"dynamic", "ib_writeonly"}}}, false, D3DUSAGE_DYNAMIC,
+         D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 40},
+        {"Both", {{"Usage", "DYNAMIC_WRITEONLY"}}, false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+         D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 40},
+        {"Bits", {{"Usage", std::vector<std::string>{"vb_dynamic", "ib_writeonly"}}}, false, D3DUSAGE_DYNAMIC,
+         D3DUSAGE_WRITEONLY, 40},
+        {"Unknown", {{"Usage", "fast"}}, false, 0, 0, 40},
+        {"Aligned", {{"VertexAlign32", "1"}}, false, D3DUSAGE_WRITEONLY, D3DUSAGE_WRITEONLY, 64},
+    };
+    const SceneMesh box = BoxMesh(0, 0, 0, 2, 2, 2);
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    AddBones(children);
+    for (const auto& c : cases)
+    {
+        UdfNode mesh = varnholm::media::SceneMeshNode(c.name, "None", box, c.props);
+        if (c.skinned)
+            AddSkin(mesh, box);
+        children.Add(mesh);
+    }
+    ASSERT_TRUE(Load(root));
+    for (const auto& c : cases)
+    {
+        MeshRenderable* renderable = Renderable(c.name);
+        ASSERT_NE(renderable, nullptr) << c.name;
+        const GeometryDesc& desc = renderable->GetGeometryDesc();
+        EXPECT_EQ(desc.streams[0].usage, c.vertices) << c.name;
+        EXPECT_EQ(desc.indices.usage, c.indices) << c.name;
+        EXPECT_NE(desc.streams[0].options & BufferDesc::OptionUsage, 0) << c.name;
+        EXPECT_EQ(desc.streams[0].stride, c.stride) << c.name;
+        EXPECT_EQ(desc.streams[0].size, 24 * c.stride) << c.name;
+    }
+}
+
+TEST_F(SceneMeshLoadTest, ARenderableReplacedWhileLoadingIsDestroyed)
+{
+    const SceneMesh box = BoxMesh(0, 0, 0, 2, 2, 2);
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    AddBones(children);
+    // A mesh that also says it is an emitter: the mesh, made after set-up, wins.
+    children.Add(varnholm::media::SceneMeshNode("Both", "None", box, {{"NodeType", "ParticleEmitter"}}));
+    // A skinned mesh whose name a later emitter definition reuses: the emitter
+    // replaces it, and it leaves the skinned list before it goes.
+    UdfNode skinned = varnholm::media::SceneMeshNode("Strip", "None", box, {});
+    AddSkin(skinned, box);
+    children.Add(skinned);
+    children.Add(NodeDefinition("STRIP", "Node", {{"NodeType", "ParticleEmitter"}, {"MaxParticles", "5"}}));
+    // An emitter set up again by a second definition.
+    children.Add(NodeDefinition("Snow", "Node", {{"NodeType", "ParticleEmitter"}, {"MaxParticles", "3"}}));
+    children.Add(NodeDefinition("SNOW", "Node", {{"NodeType", "ParticleEmitter"}, {"MaxParticles", "8"}}));
+    ASSERT_TRUE(Load(root));
+
+    EXPECT_NE(Renderable("Both"), nullptr);
+    SceneNode* strip = scene.GetRoot()->FindByName(String("Strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(dynamic_cast<ParticleEmitter*>(strip->GetRenderable()), nullptr);
+    EXPECT_TRUE(scene.GetSkinnedRenderables().IsEmpty());
+    auto* snow = dynamic_cast<ParticleEmitter*>(scene.GetRoot()->FindByName(String("Snow"))->GetRenderable());
+    ASSERT_NE(snow, nullptr);
+    EXPECT_EQ(snow->GetMaxParticles(), 3) << "the first definition's value stays: nearer entries are not replaced";
 }
 
 TEST_F(SceneMeshLoadTest, AHundredAndTwentyNestedNodesLoadAndGo)
