@@ -180,6 +180,7 @@ void SaverApplication::DrawSceneContent()
         DrawFade(fade);
     if (IDirect3DDevice9* device = GetDevice())
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    TheWindowManager.Draw();
 }
 
 void SaverApplication::DrawScreenImage(Texture* texture, float opacity)
