@@ -1,10 +1,12 @@
 #include "saver/SaverApplication.h"
 
 #include "foundation/Log.h"
+#include "gui/TextBox.h"
 #include "saver/FullscreenModeChoice.h"
 #include "saver/PreviewMessages.h"
 #include "saver/SaverStrings.h"
 #include "saver/ShellRules.h"
+#include "scene/Scene.h"
 
 namespace
 {
@@ -23,6 +25,9 @@ SaverApplication* CurrentSaverApplication()
 }
 
 SaverApplication::SaverApplication()
+    : skyBox_(std::make_unique<Scene>()),
+      frameRateBox_(std::make_unique<TextBox>()),
+      clockBox_(std::make_unique<TextBox>())
 {
     SetActive(true);
     currentApplication = this;
@@ -224,7 +229,7 @@ void SaverApplication::RunFullscreen()
             break;
         }
         frameRate.Tick(Clock::Now());
-        UpdateOverlayTexts();
+        UpdateOverlayTexts(frameRate.FrameRate());
         inputDevice_.Update(0);
         inputDevice_.ProcessEvents();
         UpdateInput();

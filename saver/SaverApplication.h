@@ -4,6 +4,7 @@
 // frame's outer steps. Created by WinMain for one mode, run, then deleted.
 
 #include <cstdint>
+#include <memory>
 
 #include "data/FileRef.h"
 #include "data/MediaArchive.h"
@@ -18,10 +19,13 @@
 #include "saver/SceneProps.h"
 #include "saver/Settings.h"
 #include "scene/FreeCamera.h"
+#include "scene/SceneLoadOptions.h"
 #include "windows.h"
 
 class PropsMap;
 class SettingsDialog;
+class Scene;
+class TextBox;
 class Texture;
 
 class SaverApplication : public Application, public InputListener
@@ -115,6 +119,7 @@ protected:
     MediaArchive mediaArchive_;
     String mediaRoot_ = "Media";
     SceneProps sceneProps_;
+    std::unique_ptr<Scene> skyBox_;
     // Where the eye stands before any camera path places it.
     Vector3 initialEye_{0.0f, 0.0f, 0.0f};
     bool fogEnable_ = false;
@@ -124,6 +129,10 @@ protected:
     Camera camera_;
     // Render-area width / 1024: the overlays' scale.
     float screenScale_ = 1.0f;
+    // The overlays, shown when the settings ask for them.
+    std::unique_ptr<TextBox> frameRateBox_;
+    std::unique_ptr<TextBox> clockBox_;
+    Stopwatch frameRateText_;
 
 private:
     static LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -142,7 +151,9 @@ private:
 
     // The places of the start-up and frame content, which the scene fills in.
     bool CreateContent();
-    void UpdateOverlayTexts();
+    // Places and shows the frame-rate and clock boxes the settings ask for.
+    void CreateOverlays();
+    void UpdateOverlayTexts(std::uint32_t frameRate);
     void StepCamera();
     void DrawSceneContent();
 
@@ -156,6 +167,10 @@ private:
     // The shell's part of the settings dialog while it runs.
     SettingsDialog* settingsDialog_ = nullptr;
 };
+
+// The default scene load options, except that nothing is written beside the
+// media (no normal maps saved).
+SceneLoadOptions SaverSceneLoadOptions();
 
 // The application the process-wide pointer names while one exists.
 SaverApplication* CurrentSaverApplication();

@@ -13,9 +13,13 @@
 #include "device/DeviceStateCache.h"
 #include "foundation/Log.h"
 #include "gui/FontManager.h"
+#include "gui/TextBox.h"
 #include "gui/WindowManager.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "scene/Scene.h"
+#include "scene/TraversalContext.h"
+#include "saver/OverlayTexts.h"
 #include "saver/SaverApplication.h"
 #include "saver/ScreenQuads.h"
 
@@ -33,6 +37,15 @@ DWORD FloatBits(float value)
 }
 
 }  // namespace
+
+SceneLoadOptions SaverSceneLoadOptions()
+{
+    // A screensaver runs in whatever folder its host starts it in: normal
+    // maps made from height maps stay in memory instead of landing there.
+    SceneLoadOptions options;
+    options.flags &= ~SceneLoadOptions::SaveNormalMaps;
+    return options;
+}
 
 FileRef SaverApplication::MediaRef(const String& path)
 {
@@ -79,6 +92,8 @@ bool SaverApplication::CreateContent()
     if (!TheFontManager.LoadFont(MediaRef(mediaRoot_ + "/Fonts/64font.fs")).Equals(StatusOk))
         Log("Error: 64font loading failed\n");
 
+    CreateOverlays();
+
     // The window manager hears each input event after the application.
     inputDevice_.AddListener(&TheWindowManager);
     inputDevice_.AddListener(this);
@@ -113,6 +128,11 @@ void SaverApplication::ReadSceneProps()
     PropsMap document;
     PropsParser::ParseStream(*stream, document, nullptr);
     ::ReadSceneProps(document, sceneProps_);
+    if (!sceneProps_.Skybox.IsEmpty())
+    {
+        const SceneLoadOptions options = SaverSceneLoadOptions();
+        skyBox_->Load(MediaRef(sceneProps_.Skybox), &options);
+    }
     const auto* name = sceneProps_.Animations.First();
     for (int i = 0; i < sceneProps_.Animations.Count(); ++i, name = name->next)
         tour_.AddPathName(name->value);
@@ -148,6 +168,11 @@ void SaverApplication::DrawSceneContent()
     Cache::SetRenderState(D3DRS_FOGEND, FloatBits(sceneProps_.FogEnd));
     Cache::SetRenderState(D3DRS_RANGEFOGENABLE, 1);
 
+    // The sky box stays around the eye: drawn from the origin, at once.
+    TraversalContext sky(camera_);
+    sky.SetEye(0.0f, 0.0f, 0.0f);
+    skyBox_->GetRoot()->Draw(sky);
+
     RenderSceneContent();
 
     float fade = 0.0f;
@@ -182,7 +207,46 @@ void SaverApplication::DrawLoadingScreen(Texture* texture, float opacity)
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-void SaverApplication::UpdateOverlayTexts()
+void SaverApplication::CreateOverlays()
 {
-    // The frame-rate and clock boxes are written here once text boxes exist.
+    TextStyle style;
+    style.size = 64;
+    style.scale = screenScale_;
+    style.backgroundColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    const auto scaled = [this](float length) { return static_cast<std::int32_t>(screenScale_ * length); };
+    if (settings_.ShowFps)
+    {
+        frameRateBox_->SetDefaultStyle(style);
+        frameRateBox_->SetRect(10, 10, 256, 128);
+        frameRateBox_->SetAlphaSource(2);
+        frameRateBox_->SetText(WideString::FromNarrowText("100"));
+        frameRateBox_->Show();
+    }
+    if (settings_.ShowTime)
+    {
+        clockBox_->SetDefaultStyle(style);
+        clockBox_->SetRect(200, 300, scaled(settings_.TimeStyle ? 300.0f : 400.0f), scaled(74.0f));
+        clockBox_->SetAlphaSource(2);
+        clockBox_->SetText(WideString::FromNarrowText("11"));
+        clockBox_->Show();
+    }
+}
+
+void SaverApplication::UpdateOverlayTexts(std::uint32_t frameRate)
+{
+    if (settings_.ShowFps && frameRateText_.IntervalPassed(1000))
+    {
+        frameRateBox_->SetText(WideString::FromString(MakeFrameRateText(frameRate)));
+        frameRateBox_->ScheduleUpdate(true, true);
+    }
+    if (settings_.ShowTime)
+    {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        clockBox_->SetMarkup(WideString::FromString(RawMarkup(MakeClockText(now, settings_.TimeStyle))));
+        const Rect area = GetRenderArea();
+        const Point size = clockBox_->GetSize();
+        clockBox_->SetPosition(area.width - size.x, area.height - size.y);
+        clockBox_->ScheduleUpdate(true, true);
+    }
 }

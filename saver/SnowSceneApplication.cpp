@@ -82,7 +82,9 @@ bool SnowSceneApplication::LoadScene()
     if (snowSettings_.UseShaders)
         TheEffectManager.LoadMaterials();
 
+    LoadVillage();
     music_ = StartSound(Window(), settings_.Music, &mediaArchive_);
+    SetUpVillageContent();
 
     // The first Init ran before the scene: the devices are taken again now
     // that the window has its device and full-screen mode.
@@ -90,12 +92,6 @@ bool SnowSceneApplication::LoadScene()
     if (!TheFontManager.LoadFont(MediaRef("media/fonts/sylfaen.fs")).Equals(StatusOk))
         Log("Error: Sylfaen font loading failed\n");
     musicFade_.Restart();
-    return true;
-}
-
-bool SnowSceneApplication::UpdateScene()
-{
-    FadeInMusic(Mode(), settings_.Music, settings_.Volume, musicFade_.Elapsed());
     return true;
 }
 

@@ -1,10 +1,21 @@
 #pragma once
 // The snowy village screensaver: the one application the program makes.
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "foundation/Clock.h"
+#include "foundation/List.h"
+#include "render/DrawContext.h"
+#include "render/Light.h"
 #include "saver/SaverApplication.h"
 #include "saver/SceneProps.h"
 #include "saver/Sound.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/RenderQueue.h"
+#include "scene/Scene.h"
+#include "scene/TraversalContext.h"
 #include "saver/Settings.h"
 
 class SnowSceneApplication : public SaverApplication
@@ -27,9 +38,18 @@ protected:
     // Search folders, effects, the sound start-up, input again, the text
     // font again. Always true: a missing medium only loses what it gives.
     bool LoadScene() override;
-    // Before each frame: the music fades in.
+    // Before each frame: the music fades in, the snow follows the camera and
+    // drops what has fallen too far, the lamps blink.
     bool UpdateScene() override;
+    // Inside the frame: the village through the render queue, the planes,
+    // the lamp glows and the snow.
+    bool RenderSceneContent() override;
+    void OnCameraPathChanged() override { SetupSnow(); }
     void Shutdown() override;
+
+    // Places the snow generator ahead of the camera and fills it with half its
+    // budget of flakes; nothing without a generator.
+    void SetupSnow();
 
     // The snow scene's own settings first, then the shell's.
     bool LoadSettings() override;
@@ -44,6 +64,51 @@ protected:
     Stopwatch musicFade_;
     // The playing music; 0 when none plays.
     HSAMPLE music_ = 0;
+
+private:
+    // The emitter that holds and draws the lamp glows; it never spawns.
+    class LampEmitter : public ParticleEmitter
+    {
+    public:
+        void Reset();
+    };
+
+    // The village from Scene.props' Model, updated once, materials prepared.
+    bool LoadVillage();
+    // The light, the lamp emitter, planes, lamps and snow taken apart, the
+    // snow set up and the animations started.
+    void SetUpVillageContent();
+    // The village's materials: two-layer materials get the fog-tinted colour
+    // and the specular power.
+    void PrepareMaterials(SceneNode& node);
+    // Planes and lamps out of the village's root; the snow generator out of
+    // the village.
+    void TakeApartVillage();
+    void TakeOutSnowGenerator();
+    ParticleEmitter* SnowEmitter() const;
+    void FollowCamera();
+    void CullSnow();
+    void BlinkLamps();
+
+    Scene village_;
+    // Nodes taken out of the village, owned here: the snow generator, the
+    // planes (drawn after the village) and the lamps (whose material the
+    // glows use).
+    std::unique_ptr<SceneNode> snowGenerator_;
+    List<SceneNode*> planes_;
+    std::vector<std::unique_ptr<SceneNode>> ownedNodes_;
+    MaterialSet* lampMaterial_ = nullptr;
+    LampEmitter lampEmitter_;
+    // Each lamp glow's blink group, in the order of the emitter's particles.
+    std::vector<int> lampGroups_;
+    // The snow's spawn frame: the world matrix at the camera.
+    DrawContext snowSpawnContext_;
+    // The frame's light, queue and pass contexts, made once.
+    SharedPtr<Light> specularLight_;
+    RenderQueue queue_{&camera_};
+    TraversalContext villagePass_;
+    std::uint64_t lastCull_ = ~std::uint64_t{0};
+    bool firstFrame_ = true;
 };
 
 // Whether the village pass runs its occlusion tests; F4 switches it.

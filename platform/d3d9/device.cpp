@@ -163,6 +163,9 @@ Device::~Device()
         for (DeviceChild* child : children)
             child->Orphan();
         children_.clear();
+        // The device's own references to what is still bound go too, or those
+        // objects would outlive everyone who could release them.
+        UnbindAll();
         programs_.clear();
         SDL_GL_DeleteContext(context_);
     }

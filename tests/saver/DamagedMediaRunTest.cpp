@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,23 @@ TEST_F(DamagedMediaRunTest, AbsurdSceneParametersAndUnreadablePathsStillRun)
     auto program = Start();
     ASSERT_TRUE(program->Started());
     EXPECT_FALSE(program->Wait(std::chrono::seconds(5)).has_value()) << "ended without input: " << ErrorText();
+}
+
+TEST_F(DamagedMediaRunTest, WithTheWholeMediaTheRunWritesNothingBesideIt)
+{
+    CopyMedia("Media");
+    std::vector<std::filesystem::path> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+        before.push_back(entry.path());
+    auto program = Start();
+    ASSERT_TRUE(program->Started());
+    EXPECT_FALSE(program->Wait(std::chrono::seconds(12)).has_value()) << "ended without input: " << ErrorText();
+    program.reset();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+    {
+        const bool known = std::find(before.begin(), before.end(), entry.path()) != before.end();
+        EXPECT_TRUE(known || entry.path() == ErrorFile()) << "written: " << entry.path();
+    }
 }
 
 }  // namespace

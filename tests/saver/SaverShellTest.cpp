@@ -167,11 +167,11 @@ TEST_F(SaverShellTest, FullScreenFramesOfTheClearColourUntilAKeyOtherThanTheKeep
     EXPECT_EQ(f3KeyDownsBeforeEscape, 2);
     EXPECT_GE(saver.iterations, kEscapeAt);
     EXPECT_LT(saver.iterations, kEscapeAt + 5);
-    // The scene's clear colour, BgColor of the media's Scene.props (120, 120, 150).
+    // The media's night: the clear colour (BgColor 120, 120, 150) under the
+    // sky box, both lit and bluish, nothing of the bare shell's dark red.
     ASSERT_EQ(saver.centre.size(), 3u);
-    EXPECT_NEAR(saver.centre[0], 150, 1);
-    EXPECT_NEAR(saver.centre[1], 120, 1);
-    EXPECT_NEAR(saver.centre[2], 120, 1);
+    EXPECT_GT(saver.centre[0], 80);
+    EXPECT_GT(saver.centre[0], saver.centre[2] + 10);
     EXPECT_EQ(CursorCount(), 0) << "the cursor stays hidden after the run";
     EXPECT_FALSE(IsWindow(saver.Window()));
     keybd_event(VK_F3, 0, KEYEVENTF_KEYUP, 0);
