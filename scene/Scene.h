@@ -25,7 +25,8 @@
 // from ancestor definitions), "NodeTM" and "ObjectTM" (the node's placement
 // and its renderable's offset), "Bounds" (an explicit local box),
 // "Animation" (key tracks), "Children"; mesh, material and shape keys are
-// read by the content loaders (SceneContent*.cpp, MeshKeys.h).
+// read by the content loaders (SceneMaterials.cpp, SceneMeshes.cpp,
+// SceneShapes.cpp; the mesh keys in MeshKeys.h).
 
 #include <cstdint>
 #include <memory>
