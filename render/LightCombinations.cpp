@@ -74,14 +74,14 @@ void AppendLightMacros(Array<MacroDefinition>& macros, const LightTypeTable& typ
     const LightTypeTable::Node* type = types.first;
     for (int32_t t = 0; t < types.count; ++t, type = type->next)
     {
-        const LightTypeSpec& spec = type->value;
+        const LightTypeSpec& lightType = type->value;
         for (int32_t light = 0; light < counts[t]; ++light, ++slot)
         {
             const String number = String::FromInt(slot);
             AppendMacro(macros, type->key + number, String());
-            for (const String& attribute : spec.perLightAttributes)
+            for (const String& attribute : lightType.perLightAttributes)
                 AppendTexCoord(texCoords, attribute + number, texCoord);
-            for (const String& attribute : spec.sharedAttributes)
+            for (const String& attribute : lightType.sharedAttributes)
             {
                 if (sharedSeen.Contains(attribute))
                     continue;

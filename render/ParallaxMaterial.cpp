@@ -36,10 +36,10 @@ const VertexFormat& ParallaxVertexFormat()
 
 LightTypeSpec UpToThreeLights()
 {
-    LightTypeSpec spec;
-    spec.startCount = 0;
-    spec.maximumCount = 3;
-    return spec;
+    LightTypeSpec lightType;
+    lightType.startCount = 0;
+    lightType.maximumCount = 3;
+    return lightType;
 }
 
 IDirect3DBaseTexture9* MapTexture(const TextureBinding& map)

@@ -20,11 +20,11 @@ namespace
 
 LightTypeTable DirAndPoint()
 {
-    LightTypeSpec spec;
-    spec.maximumCount = 3;
+    LightTypeSpec lightType;
+    lightType.maximumCount = 3;
     LightTypeTable types;
-    types.Insert("DIR", spec);
-    types.Insert("POINT", spec);
+    types.Insert("DIR", lightType);
+    types.Insert("POINT", lightType);
     return types;
 }
 

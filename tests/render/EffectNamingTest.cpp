@@ -44,9 +44,9 @@ std::string Joined(const Array<MacroDefinition>& macros)
 
 LightTypeSpec UpToThree()
 {
-    LightTypeSpec spec;
-    spec.maximumCount = 3;
-    return spec;
+    LightTypeSpec lightType;
+    lightType.maximumCount = 3;
+    return lightType;
 }
 
 LightTypeTable DirAndPoint()

@@ -19,10 +19,10 @@ constexpr int32_t kShaderBudget = 11;
 std::vector<EffectSet> ParallaxEffectSets(const std::string& sourcePath)
 {
     LightTypeTable types;
-    LightTypeSpec spec;
-    spec.maximumCount = kMaximumPerType;
-    types.Insert("DIR", spec);
-    types.Insert("POINT", spec);
+    LightTypeSpec lightType;
+    lightType.maximumCount = kMaximumPerType;
+    types.Insert("DIR", lightType);
+    types.Insert("POINT", lightType);
 
     // Each type's maximum, less what the start counts take from the budget (all start at 0).
     const int32_t starts[] = {0, 0};

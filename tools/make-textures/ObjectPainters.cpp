@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Noise.h"
-#include "TextureSpec.h"
+#include "TextureRecipe.h"
 
 namespace varnholm::media
 {
@@ -39,13 +39,13 @@ float Bar(float at, float position, float halfWidth, float texel)
 }  // namespace
 
 // A wooden door with six recessed panels and a brass handle.
-std::vector<PaintedFile> PaintDoor(const TextureSpec& spec)
+std::vector<PaintedFile> PaintDoor(const TextureRecipe& recipe)
 {
-    const Vec3 paint = SpecColor(spec, "Color", Vec3(0.22f, 0.30f, 0.22f));
-    const Vec3 frame = SpecColor(spec, "Frame", Vec3(0.33f, 0.26f, 0.20f));
+    const Vec3 paint = RecipeColor(recipe, "Color", Vec3(0.22f, 0.30f, 0.22f));
+    const Vec3 frame = RecipeColor(recipe, "Frame", Vec3(0.33f, 0.26f, 0.20f));
     const Vec3 brass(0.62f, 0.50f, 0.25f);
-    ColorImage image = Fill(spec.width, spec.height, [&](float u, float v) {
-        const float grain = FractalNoise(u * 6, v * 40, spec.seed, 3);
+    ColorImage image = Fill(recipe.width, recipe.height, [&](float u, float v) {
+        const float grain = FractalNoise(u * 6, v * 40, recipe.seed, 3);
         Vec3 color = paint * (1.0f + 0.08f * grain);
         if (InsideBy(u, v, 0.07f, 0.04f, 0.93f, 1.0f) < 0)
             return frame * (1.0f + 0.1f * grain);
@@ -70,20 +70,20 @@ std::vector<PaintedFile> PaintDoor(const TextureSpec& spec)
             color = brass * (1.2f - handle * 12);
         return color;
     });
-    return {{spec.file, image.ToBitmap(3)}};
+    return {{recipe.file, image.ToBitmap(3)}};
 }
 
 // A window of four panes in a painted frame. Lit windows glow warm from within, with curtains
 // at the sides; dark ones show the night sky faintly in their glass.
-std::vector<PaintedFile> PaintWindow(const TextureSpec& spec)
+std::vector<PaintedFile> PaintWindow(const TextureRecipe& recipe)
 {
-    const bool lit = SpecNumber(spec, "Lit", 1) != 0;
-    const Vec3 frame = SpecColor(spec, "Frame", Vec3(0.30f, 0.27f, 0.24f));
-    const Vec3 light = SpecColor(spec, "Light", Vec3(1.0f, 0.78f, 0.45f));
-    const Vec3 curtain = SpecColor(spec, "Curtain", Vec3(0.70f, 0.30f, 0.18f));
-    const float curtains = SpecNumber(spec, "Curtains", 0.22f);
-    const float texel = 1.0f / float(spec.width);
-    ColorImage image = Fill(spec.width, spec.height, [&](float u, float v) {
+    const bool lit = RecipeNumber(recipe, "Lit", 1) != 0;
+    const Vec3 frame = RecipeColor(recipe, "Frame", Vec3(0.30f, 0.27f, 0.24f));
+    const Vec3 light = RecipeColor(recipe, "Light", Vec3(1.0f, 0.78f, 0.45f));
+    const Vec3 curtain = RecipeColor(recipe, "Curtain", Vec3(0.70f, 0.30f, 0.18f));
+    const float curtains = RecipeNumber(recipe, "Curtains", 0.22f);
+    const float texel = 1.0f / float(recipe.width);
+    ColorImage image = Fill(recipe.width, recipe.height, [&](float u, float v) {
         const float border = InsideBy(u, v, 0.07f, 0.07f, 0.93f, 0.93f);
         const float bars = std::max(Bar(u, 0.5f, 0.025f, texel), Bar(v, 0.42f, 0.025f, texel));
         const float frameShare = std::max(1.0f - SmoothStep(0.0f, texel, border), bars);
@@ -106,20 +106,20 @@ std::vector<PaintedFile> PaintWindow(const TextureSpec& spec)
             const float reflection = SmoothStep(0.15f, 0.0f, std::fabs(u + v * 0.6f - 0.75f));
             glass = Vec3(0.07f, 0.09f, 0.15f) + Vec3(0.08f, 0.09f, 0.12f) * reflection;
         }
-        const Vec3 wood = frame * (1.0f + 0.1f * FractalNoise(u * 20, v * 20, spec.seed, 2));
+        const Vec3 wood = frame * (1.0f + 0.1f * FractalNoise(u * 20, v * 20, recipe.seed, 2));
         return Lerp(glass, wood, frameShare);
     });
-    return {{spec.file, image.ToBitmap(3)}};
+    return {{recipe.file, image.ToBitmap(3)}};
 }
 
 // Church glass: coloured pieces in lead, lit from inside, for a window with a pointed arch
 // (the arch is the geometry's; the whole square is painted).
-std::vector<PaintedFile> PaintStainedGlass(const TextureSpec& spec)
+std::vector<PaintedFile> PaintStainedGlass(const TextureRecipe& recipe)
 {
     static const Vec3 kPalette[] = {{0.15f, 0.25f, 0.85f}, {0.85f, 0.15f, 0.12f}, {0.95f, 0.72f, 0.20f},
                                     {0.20f, 0.65f, 0.30f}, {0.55f, 0.25f, 0.75f}, {0.20f, 0.50f, 0.90f}};
-    const float texel = 1.0f / float(spec.width);
-    ColorImage image = Fill(spec.width, spec.height, [&](float u, float v) {
+    const float texel = 1.0f / float(recipe.width);
+    ColorImage image = Fill(recipe.width, recipe.height, [&](float u, float v) {
         // Diamond quarries: the lead runs on two diagonal families of lines.
         const float a = (u + v * 0.5f) * 8.0f;
         const float b = (u - v * 0.5f) * 8.0f;
@@ -127,7 +127,7 @@ std::vector<PaintedFile> PaintStainedGlass(const TextureSpec& spec)
         const float leadB = std::fabs(b - std::round(b));
         const int pieceA = int(std::floor(a));
         const int pieceB = int(std::floor(b));
-        const uint32_t hash = HashCoordinates(pieceA, pieceB, spec.seed);
+        const uint32_t hash = HashCoordinates(pieceA, pieceB, recipe.seed);
         // A round medallion in the middle of the light.
         const float medallion = std::hypot(u - 0.5f, (v - 0.45f) * 0.8f);
         Vec3 color = kPalette[hash % 6];
@@ -137,48 +137,48 @@ std::vector<PaintedFile> PaintStainedGlass(const TextureSpec& spec)
         const float lead = std::max({1.0f - SmoothStep(0.03f, 0.03f + 8 * texel, leadA),
                                      1.0f - SmoothStep(0.03f, 0.03f + 8 * texel, leadB),
                                      1.0f - SmoothStep(0.008f, 0.008f + texel, ring)});
-        const float glow = 0.8f + 0.25f * FractalNoise(u * 6, v * 6, spec.seed + 1, 3) -
+        const float glow = 0.8f + 0.25f * FractalNoise(u * 6, v * 6, recipe.seed + 1, 3) -
                            0.3f * SmoothStep(0.3f, 0.7f, std::fabs(u - 0.5f));
         return Lerp(color * glow, Vec3(0.05f, 0.05f, 0.06f), lead);
     });
-    return {{spec.file, image.ToBitmap(3)}};
+    return {{recipe.file, image.ToBitmap(3)}};
 }
 
 // The lamp glow: a warm, soft, round sprite, brightest in the middle; symmetric, since it is
 // drawn turned half a turn.
-std::vector<PaintedFile> PaintGlow(const TextureSpec& spec)
+std::vector<PaintedFile> PaintGlow(const TextureRecipe& recipe)
 {
-    const Vec3 color = SpecColor(spec, "Color", Vec3(1.0f, 0.82f, 0.55f));
-    ColorImage image(spec.width, spec.height);
-    for (int y = 0; y < spec.height; ++y)
+    const Vec3 color = RecipeColor(recipe, "Color", Vec3(1.0f, 0.82f, 0.55f));
+    ColorImage image(recipe.width, recipe.height);
+    for (int y = 0; y < recipe.height; ++y)
     {
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < recipe.width; ++x)
         {
-            const float r = std::hypot((float(x) + 0.5f) / float(spec.width) - 0.5f,
-                                       (float(y) + 0.5f) / float(spec.height) - 0.5f) * 2.0f;
+            const float r = std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f,
+                                       (float(y) + 0.5f) / float(recipe.height) - 0.5f) * 2.0f;
             const float halo = std::exp(-r * r * 6.0f) * (1.0f - SmoothStep(0.8f, 1.0f, r));
             const float core = std::exp(-r * r * 60.0f);
             image.At(x, y) = Lerp(color, Vec3(1, 1, 1), core);
             image.AlphaAt(x, y) = Clamp01(halo * 0.85f + core * 0.3f);
         }
     }
-    return {{spec.file, image.ToBitmap(4)}};
+    return {{recipe.file, image.ToBitmap(4)}};
 }
 
 // A snowflake sprite: a soft white disc, slightly cool.
-std::vector<PaintedFile> PaintSnowflake(const TextureSpec& spec)
+std::vector<PaintedFile> PaintSnowflake(const TextureRecipe& recipe)
 {
-    ColorImage image(spec.width, spec.height, Vec3(0.96f, 0.97f, 1.0f));
-    for (int y = 0; y < spec.height; ++y)
+    ColorImage image(recipe.width, recipe.height, Vec3(0.96f, 0.97f, 1.0f));
+    for (int y = 0; y < recipe.height; ++y)
     {
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < recipe.width; ++x)
         {
-            const float r = std::hypot((float(x) + 0.5f) / float(spec.width) - 0.5f,
-                                       (float(y) + 0.5f) / float(spec.height) - 0.5f) * 2.0f;
+            const float r = std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f,
+                                       (float(y) + 0.5f) / float(recipe.height) - 0.5f) * 2.0f;
             image.AlphaAt(x, y) = 0.95f * (1.0f - SmoothStep(0.35f, 1.0f, r));
         }
     }
-    return {{spec.file, image.ToBitmap(4)}};
+    return {{recipe.file, image.ToBitmap(4)}};
 }
 
 }  // namespace varnholm::media

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TextureSpec.h"
+#include "TextureRecipe.h"
 #include "UdfWriter.h"
 #include "data/PropsNode.h"
 

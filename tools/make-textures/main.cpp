@@ -14,7 +14,7 @@
 #include "PropsFile.h"
 #include "SeededRandom.h"
 #include "SkyPainter.h"
-#include "TextureSpec.h"
+#include "TextureRecipe.h"
 #include "ToolOptions.h"
 
 using namespace varnholm::media;
@@ -37,28 +37,28 @@ std::vector<uint8_t> Encode(const PaintedFile& painted, int quality)
     throw std::runtime_error(painted.file + ": unknown extension");
 }
 
-std::vector<TextureSpec> ReadSpecs(const PropsFile& textures, uint64_t seed)
+std::vector<TextureRecipe> ReadRecipes(const PropsFile& textures, uint64_t seed)
 {
-    std::vector<TextureSpec> specs;
+    std::vector<TextureRecipe> recipes;
     uint64_t item = 0;
     for (const PropsNode* entry : PropChildren(RequireProp(textures.Root(), "Textures")))
     {
-        TextureSpec spec;
-        spec.props = entry;
-        spec.file = PropText(*entry, "File", "");
-        spec.generator = PropText(*entry, "Painter", "");
+        TextureRecipe recipe;
+        recipe.props = entry;
+        recipe.file = PropText(*entry, "File", "");
+        recipe.generator = PropText(*entry, "Painter", "");
         const int size = int(PropNumber(*entry, "Size", 512));
-        spec.width = int(PropNumber(*entry, "Width", size));
-        spec.height = int(PropNumber(*entry, "Height", size));
-        spec.seed = uint32_t(ItemSeed(seed, ++item));
-        if (spec.file.empty() || !FindPainter(spec.generator))
+        recipe.width = int(PropNumber(*entry, "Width", size));
+        recipe.height = int(PropNumber(*entry, "Height", size));
+        recipe.seed = uint32_t(ItemSeed(seed, ++item));
+        if (recipe.file.empty() || !FindPainter(recipe.generator))
             throw std::runtime_error(textures.Name() + ": entry " + std::to_string(item) +
                                      " needs a File and a known Painter");
-        if (!IsPowerOfTwo(spec.width) || !IsPowerOfTwo(spec.height))
-            throw std::runtime_error(spec.file + ": sides must be powers of two");
-        specs.push_back(spec);
+        if (!IsPowerOfTwo(recipe.width) || !IsPowerOfTwo(recipe.height))
+            throw std::runtime_error(recipe.file + ": sides must be powers of two");
+        recipes.push_back(recipe);
     }
-    return specs;
+    return recipes;
 }
 
 void Run(const ToolOptions& options)
@@ -71,29 +71,29 @@ void Run(const ToolOptions& options)
     const PropsFile skyFile(options.Sources()[1]);
     const uint64_t seed = uint64_t(RequireNumber(textures.Root(), "Seed"));
     const int quality = int(RequireNumber(textures.Root(), "Quality"));
-    const std::vector<TextureSpec> specs = ReadSpecs(textures, seed);
+    const std::vector<TextureRecipe> recipes = ReadRecipes(textures, seed);
     const SkyDescription sky = SkyDescription::Read(RequireProp(skyFile.Root(), "Sky"));
 
     // Items: every texture entry, the backdrop, then the six sky faces. Each is made on its own
     // and encoded into its slot; files are written afterwards in item order.
     const size_t faces = SkyFaces().size();
-    const size_t items = specs.size() + 1 + faces;
+    const size_t items = recipes.size() + 1 + faces;
     std::vector<std::vector<std::pair<std::string, std::vector<uint8_t>>>> encoded(items);
     ParallelFor(items, [&](size_t i) {
         std::vector<PaintedFile> painted;
         std::string folder = "Media/Txt/";
         int itemQuality = quality;
-        if (i < specs.size())
+        if (i < recipes.size())
         {
-            painted = FindPainter(specs[i].generator)(specs[i]);
+            painted = FindPainter(recipes[i].generator)(recipes[i]);
         }
-        else if (i == specs.size())
+        else if (i == recipes.size())
         {
             painted = PaintBackdrop(RequireProp(textures.Root(), "Backdrop"), uint32_t(ItemSeed(seed, 1000)));
         }
         else
         {
-            const SkyFace& face = SkyFaces()[i - specs.size() - 1];
+            const SkyFace& face = SkyFaces()[i - recipes.size() - 1];
             painted.push_back({face.file, PaintSkyFace(sky, face)});
             folder = "Media/skybox/";
             itemQuality = sky.quality;

@@ -1,4 +1,4 @@
-#include "TextureSpec.h"
+#include "TextureRecipe.h"
 
 #include <map>
 #include <stdexcept>
@@ -9,24 +9,24 @@
 namespace varnholm::media
 {
 
-Vec3 SpecColor(const TextureSpec& spec, const char* key, Vec3 fallback)
+Vec3 RecipeColor(const TextureRecipe& recipe, const char* key, Vec3 fallback)
 {
-    const std::vector<double> numbers = PropNumbers(*spec.props, key);
+    const std::vector<double> numbers = PropNumbers(*recipe.props, key);
     if (numbers.empty())
         return fallback;
     if (numbers.size() != 3)
-        throw std::runtime_error(spec.file + ": " + key + " needs three numbers 0..255");
+        throw std::runtime_error(recipe.file + ": " + key + " needs three numbers 0..255");
     return Vec3(float(numbers[0]), float(numbers[1]), float(numbers[2])) * (1.0f / 255.0f);
 }
 
-float SpecNumber(const TextureSpec& spec, const char* key, float fallback)
+float RecipeNumber(const TextureRecipe& recipe, const char* key, float fallback)
 {
-    return float(PropNumber(*spec.props, key, fallback));
+    return float(PropNumber(*recipe.props, key, fallback));
 }
 
-std::string SpecText(const TextureSpec& spec, const char* key, const std::string& fallback)
+std::string RecipeText(const TextureRecipe& recipe, const char* key, const std::string& fallback)
 {
-    return PropText(*spec.props, key, fallback);
+    return PropText(*recipe.props, key, fallback);
 }
 
 float TileNoise(float u, float v, int frequency, uint32_t seed, int octaves, float gain)
