@@ -8,13 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/KeepScratchMemory.h"
 #include "d3d9.h"
 #include "device/Application.h"
 #include "device/DeviceStateCache.h"
@@ -209,11 +208,7 @@ void BM_DirectFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // The software rasteriser frees and takes back large scratch blocks every frame; left to its
-    // defaults the C library hands them back to the system and page-faults them in again, which
-    // swamps either frame at random. Keeping them makes the two paths comparable.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    KeepScratchMemory();
     benchmark::Initialize(&argc, argv);
     World shared;
     world = &shared;

@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 
 #include "OffscreenApplication.h"
 #include "SceneMeshes.h"
+#include "bench/KeepScratchMemory.h"
 #include "d3d9.h"
 #include "device/DeviceStateCache.h"
 #include "foundation/Color.h"
@@ -268,10 +267,7 @@ void BM_UnculledFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // The software rasteriser frees and takes back large scratch blocks every frame; kept, the
-    // two frames stay comparable (see the geometry batch benchmark).
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    KeepScratchMemory();
     benchmark::Initialize(&argc, argv);
     World shared;
     world = &shared;
