@@ -156,10 +156,12 @@ std::vector<PaintedFile> PaintGlow(const TextureRecipe& recipe)
         {
             const float r = std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f,
                                        (float(y) + 0.5f) / float(recipe.height) - 0.5f) * 2.0f;
-            const float halo = std::exp(-r * r * 6.0f) * (1.0f - SmoothStep(0.8f, 1.0f, r));
-            const float core = std::exp(-r * r * 60.0f);
+            // The sprite is barely wider than the lantern's cage, so the light fills most of it
+            // rather than a small spot in the middle.
+            const float halo = std::exp(-r * r * 2.5f) * (1.0f - SmoothStep(0.7f, 1.0f, r));
+            const float core = std::exp(-r * r * 12.0f);
             image.At(x, y) = Lerp(color, Vec3(1, 1, 1), core);
-            image.AlphaAt(x, y) = Clamp01(halo * 0.85f + core * 0.3f);
+            image.AlphaAt(x, y) = Clamp01(halo + core * 0.3f);
         }
     }
     return {{recipe.file, image.ToBitmap(4)}};
