@@ -629,6 +629,28 @@ std::vector<BYTE> Device::ReadWindowImage(int& width, int& height)
     return rows;
 }
 
+void Device::DrawPresentPass(GLuint image, int drawableWidth, int drawableHeight)
+{
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, drawableWidth, drawableHeight);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_STENCIL_TEST);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::UseProgram(presentProgram_);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, image);
+    gl::BindSampler(0, 0);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, rampTexture_);
+    gl::BindSampler(1, 0);
+    gl::BindVertexArray(presentVertexArray_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+}
+
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (inScene_)
@@ -661,24 +683,21 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     // The final pass draws the back buffer into the window through the gamma ramp.
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, drawableWidth, drawableHeight);
-    gl::Disable(GL_DEPTH_TEST);
-    gl::Disable(GL_BLEND);
-    gl::Disable(GL_CULL_FACE);
-    gl::Disable(GL_STENCIL_TEST);
-    gl::Disable(GL_POLYGON_OFFSET_FILL);
-    gl::PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::UseProgram(presentProgram_);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, image);
-    gl::BindSampler(0, 0);
-    gl::ActiveTexture(GL_TEXTURE1);
-    gl::BindTexture(GL_TEXTURE_2D, rampTexture_);
-    gl::BindSampler(1, 0);
-    gl::BindVertexArray(presentVertexArray_);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    // The GL window buffers take a new window size only after a swap, and only when the window
+    // is bound anew, so the first frame after a resize (the switch to full screen, say) would land
+    // in buffers of the old size and stay cropped until the next frame: a program that shows one
+    // frame and then loads for seconds would show it cropped all that time. That frame is drawn
+    // and swapped twice.
+    const bool resized = drawableWidth != presentedWidth_ || drawableHeight != presentedHeight_;
+    presentedWidth_ = drawableWidth;
+    presentedHeight_ = drawableHeight;
+    DrawPresentPass(image, drawableWidth, drawableHeight);
+    if (resized)
+    {
+        SDL_GL_SwapWindow(window_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        DrawPresentPass(image, drawableWidth, drawableHeight);
+    }
     SDL_GL_SwapWindow(window_);
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     InvalidateGlState();

@@ -175,6 +175,7 @@ private:
     HRESULT BuildBackBuffer(D3DPRESENT_PARAMETERS& parameters);
     void FreeBackBuffer();
     bool BuildPresentPass();
+    void DrawPresentPass(GLuint image, int drawableWidth, int drawableHeight);
     void ResetState();
     void UnbindAll();
     void Touch(UniformGroup group) { ++generation_[static_cast<int>(group)]; }
@@ -213,6 +214,8 @@ private:
     GLuint presentProgram_ = 0, presentVertexArray_ = 0, rampTexture_ = 0;
     D3DGAMMARAMP gamma_{};
     bool gammaDirty_ = true;
+    // The window's drawable size at the last Present.
+    int presentedWidth_ = 0, presentedHeight_ = 0;
 
     // Draw objects.
     GLuint vertexArray_ = 0, userVertexBuffer_ = 0, userIndexBuffer_ = 0;
