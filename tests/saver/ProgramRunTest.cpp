@@ -169,8 +169,8 @@ protected:
 
     // Runs "/s" until its whole screen, edges included, shows lit frames
     // (the loading screen and the scene with the program's media: nothing
-    // black, nothing of the bare shell's clear colour), then ends it with
-    // the user's `input`.
+    // black, nothing of the bare shell's clear colour) that change, then
+    // ends it with the user's `input`.
     void RunFullScreenUntil(const std::function<bool(Display*)>& input)
     {
         const int width = DisplayWidth(display_, DefaultScreen(display_));
@@ -189,6 +189,26 @@ protected:
             return !dark && !Near(colour, Rgb{100, 0, 0}, 3);
         };
         ASSERT_TRUE(WaitFor(std::chrono::seconds(60), [&] { return std::all_of(points.begin(), points.end(), lit); }))
+            << "no frame over the whole screen";
+        // The loading screen stands still; the scene's frames move.
+        std::vector<Rgb> first;
+        for (const auto& point : points)
+        {
+            first.push_back(ScreenPixel(display_, point.first, point.second));
+        }
+        auto moved = [&]
+        {
+            for (std::size_t i = 0; i < points.size(); ++i)
+            {
+                if (!Near(ScreenPixel(display_, points[i].first, points[i].second), first[i], 8))
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(std::chrono::seconds(90), moved)) << "the frames did not change";
+        ASSERT_TRUE(WaitFor(std::chrono::seconds(30), [&] { return std::all_of(points.begin(), points.end(), lit); }))
             << "no frame over the whole screen";
         EXPECT_FALSE(program->Wait(std::chrono::seconds(1)).has_value()) << "ended without input";
 
