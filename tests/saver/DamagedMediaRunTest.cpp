@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,12 @@ struct DamagedMedia
     const char* name;
     std::function<void(DamagedMediaRunTest&)> lay;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const DamagedMedia& media, std::ostream* out)
+{
+    *out << media.name;
+}
 
 std::string PropsNaming(const std::string& paths)
 {
