@@ -79,7 +79,16 @@ void BuildPines(VillageModel& model, const VillagePlan& plan, const GeometryStyl
 
 void BuildLamps(VillageModel& model, const VillagePlan& plan, const GeometryStyle& style)
 {
+    // The engine draws each lamp's light as a glow 2 units (20 cm) across at the marker, so the
+    // lantern is sized round it: a small cage the glow fills, rather than one it floats in.
     constexpr float kLanternY = 38;
+    constexpr float kCageHalfHeight = 1.35f;
+    constexpr float kBarOffset = 1.05f;
+    constexpr float kPlateHalf = 1.3f;
+    constexpr float kRoofHalf = 1.65f;
+    constexpr float kRoofRise = 3.0f;
+    const float plateY = kLanternY - kCageHalfHeight;
+    const float roofY = kLanternY + kCageHalfHeight;
     for (const LampPost& lamp : plan.lamps)
     {
         const std::string group = "Post_" + std::to_string(lamp.number);
@@ -88,12 +97,12 @@ void BuildLamps(VillageModel& model, const VillagePlan& plan, const GeometryStyl
         const Vec2 p = lamp.position;
         Patch base, baseTop;
         base.density = baseTop.density = density;
-        AddBox(base, &baseTop, AtHeight(p, 1.5f), Vec3(1.6f, 1.5f, 1.6f), 0, kIronScale);
+        AddBox(base, &baseTop, AtHeight(p, 1.5f), Vec3(1.2f, 1.5f, 1.2f), 0, kIronScale);
         iron.patches.push_back(std::move(base));
         iron.patches.push_back(std::move(baseTop));
         Patch post;
         post.density = density;
-        AddPrismSides(post, RegularPolygon(p, 0.9f, 6), 3, kLanternY - 3, kIronScale, kIronScale);
+        AddPrismSides(post, RegularPolygon(p, 0.55f, 6), 3, plateY, kIronScale, kIronScale);
         iron.patches.push_back(std::move(post));
 
         // The lantern: an open iron cage round its light (the glow the engine draws at the
@@ -101,18 +110,18 @@ void BuildLamps(VillageModel& model, const VillagePlan& plan, const GeometryStyl
         Patch cage;
         cage.shaded = true;
         cage.castsShadow = false;
-        for (const Vec2& corner : Rectangle(p, Vec2(1.7f, 1.7f), 0))
-            AddBox(cage, nullptr, AtHeight(corner, kLanternY), Vec3(0.18f, 2.6f, 0.18f), 0, kIronScale);
-        AddFlatCap(cage, Rectangle(p, Vec2(2.1f, 2.1f), 0), kLanternY - 2.6f, false, kIronScale);
-        AddFlatCap(cage, Rectangle(p, Vec2(2.1f, 2.1f), 0), kLanternY - 2.6f, true, kIronScale);
-        const std::vector<Vec2> roof = Rectangle(p, Vec2(2.8f, 2.8f), 0);
-        const Vec3 apex = AtHeight(p, kLanternY + 5.5f);
+        for (const Vec2& corner : Rectangle(p, Vec2(kBarOffset, kBarOffset), 0))
+            AddBox(cage, nullptr, AtHeight(corner, kLanternY), Vec3(0.1f, kCageHalfHeight, 0.1f), 0, kIronScale);
+        AddFlatCap(cage, Rectangle(p, Vec2(kPlateHalf, kPlateHalf), 0), plateY, false, kIronScale);
+        AddFlatCap(cage, Rectangle(p, Vec2(kPlateHalf, kPlateHalf), 0), plateY, true, kIronScale);
+        const std::vector<Vec2> roof = Rectangle(p, Vec2(kRoofHalf, kRoofHalf), 0);
+        const Vec3 apex = AtHeight(p, roofY + kRoofRise);
         for (int i = 0; i < 4; ++i)
         {
-            const Vec3 a = AtHeight(roof[size_t(i)], kLanternY + 2.6f);
-            const Vec3 b = AtHeight(roof[size_t((i + 1) % 4)], kLanternY + 2.6f);
+            const Vec3 a = AtHeight(roof[size_t(i)], roofY);
+            const Vec3 b = AtHeight(roof[size_t((i + 1) % 4)], roofY);
             Vec3 normal = Normalize(Cross(b - a, apex - a));
-            if (Dot(normal, (a + b) * 0.5f - AtHeight(p, kLanternY + 2.6f)) < 0)
+            if (Dot(normal, (a + b) * 0.5f - AtHeight(p, roofY)) < 0)
                 normal = -normal;
             AddPlanarPolygon(cage, {a, b, apex}, normal, GroundTexture(kIronScale), ChartFor(a, normal));
         }
