@@ -198,14 +198,8 @@ void SaverApplication::DrawLoadingScreen(Texture* texture, float opacity)
     if (!CheckDevice())
         return;
     IDirect3DDevice9* device = GetDevice();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
-    if (FAILED(device->BeginScene()))
-        return;
-    // Without a picture the loading screen is the black clear alone.
-    if (texture != nullptr)
-        DrawScreenImage(texture, opacity);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (DrawLoadingFrame(device, GetRenderArea(), texture, opacity))
+        device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void SaverApplication::CreateOverlays()

@@ -115,3 +115,15 @@ void DrawFadeOver(const Rect& area, float opacity)
         vertices[i] = {corners[i].x, corners[i].y, kScreenQuadDepth, 1.0f, 0};
     DrawScreenQuad(material, kScreenFadeFvf, vertices.data(), sizeof(ScreenFadeVertex));
 }
+
+bool DrawLoadingFrame(IDirect3DDevice9* device, const Rect& area, Texture* texture, float opacity)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+    if (FAILED(device->BeginScene()))
+        return false;
+    // Without a picture the loading screen is the black clear alone.
+    if (texture != nullptr)
+        DrawScreenImageOver(area, texture, opacity);
+    device->EndScene();
+    return true;
+}

@@ -12,6 +12,7 @@
 #include "saver/SaverApplication.h"
 #include "saver/SceneProps.h"
 #include "saver/Sound.h"
+#include "saver/VillageParts.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/RenderQueue.h"
 #include "scene/Scene.h"
@@ -81,10 +82,6 @@ private:
     // The village's materials: two-layer materials get the fog-tinted colour
     // and the specular power.
     void PrepareMaterials(SceneNode& node);
-    // Planes and lamps out of the village's root; the snow generator out of
-    // the village.
-    void TakeApartVillage();
-    void TakeOutSnowGenerator();
     ParticleEmitter* SnowEmitter() const;
     void FollowCamera();
     void CullSnow();
@@ -93,14 +90,10 @@ private:
     Scene village_;
     // Nodes taken out of the village, owned here: the snow generator, the
     // planes (drawn after the village) and the lamps (whose material the
-    // glows use).
+    // glows use), with each glow's blink group.
     std::unique_ptr<SceneNode> snowGenerator_;
-    List<SceneNode*> planes_;
-    std::vector<std::unique_ptr<SceneNode>> ownedNodes_;
-    MaterialSet* lampMaterial_ = nullptr;
+    VillageParts villageParts_;
     LampEmitter lampEmitter_;
-    // Each lamp glow's blink group, in the order of the emitter's particles.
-    std::vector<int> lampGroups_;
     // The snow's spawn frame: the world matrix at the camera.
     DrawContext snowSpawnContext_;
     // The frame's light, queue and pass contexts, made once.

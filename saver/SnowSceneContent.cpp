@@ -7,26 +7,13 @@
 #include <cstdlib>
 
 #include "foundation/Clock.h"
-#include "foundation/TypeRegistry.h"
 #include "render/RenderStats.h"
 #include "saver/SnowSceneApplication.h"
 #include "saver/SnowSceneRules.h"
+#include "saver/VillageParts.h"
 
 namespace
 {
-
-// Every direct child of node, in child-map order, listed before any of them
-// is taken out.
-std::vector<SceneNode*> ChildrenOf(SceneNode& node)
-{
-    std::vector<SceneNode*> children;
-    const auto& map = node.GetChildren();
-    children.reserve(static_cast<std::size_t>(map.count));
-    const auto* entry = map.first;
-    for (int i = 0; i < map.count; ++i, entry = entry->next)
-        children.push_back(entry->value);
-    return children;
-}
 
 void StartSceneAnimations(SceneNode& node)
 {
@@ -40,15 +27,6 @@ void StartSceneAnimations(SceneNode& node)
     if (node.GetAnimationRange(start, end))
         node.SetTrackRange(AnimationTrackSet::AllTracks, start, end, true);
     node.UpdateAnimationFlags();
-}
-
-// The renderable as a particle emitter; null when it is none.
-ParticleEmitter* AsEmitter(SceneObject* renderable)
-{
-    void* out = nullptr;
-    if (renderable == nullptr || !renderable->Cast(TypeRegistry::TypeId<ParticleEmitter>(), out))
-        return nullptr;
-    return static_cast<ParticleEmitter*>(out);
 }
 
 Matrix TranslationTo(const Vector3& p)
@@ -99,8 +77,8 @@ void SnowSceneApplication::SetUpVillageContent()
     villagePass_.lights.SetAmbient(Color::FromArgbPacked(sceneProps_.Ambient.ToArgbPacked()));
 
     lampEmitter_.Reset();
-    TakeApartVillage();
-    TakeOutSnowGenerator();
+    TakeApartVillage(*village_.GetRoot(), lampEmitter_, villageParts_);
+    snowGenerator_ = TakeOutSnowGenerator(*village_.GetRoot(), SnowMayUsePointSprites(snowSettings_.SnowQuality));
     SetupSnow();
     StartSceneAnimations(*village_.GetRoot());
     StartSceneAnimations(*village_.GetBonesRoot());
@@ -122,59 +100,6 @@ void SnowSceneApplication::PrepareMaterials(SceneNode& node)
     }
     for (SceneNode* child : ChildrenOf(node))
         PrepareMaterials(*child);
-}
-
-void SnowSceneApplication::TakeApartVillage()
-{
-    SceneNode& root = *village_.GetRoot();
-    for (SceneNode* child : ChildrenOf(root))
-    {
-        const String name = child->GetName();
-        const VillageNodeRole role = ClassifyVillageNode(name, child->GetUserData() != 0);
-        if (role == VillageNodeRole::Stays)
-            continue;
-        root.RemoveChild(name);
-        ownedNodes_.emplace_back(child);
-        Material& layer = child->GetMaterial().layers[0];
-        layer.noFog = true;
-        if (role == VillageNodeRole::Plane)
-        {
-            planes_.Push(child);
-            continue;
-        }
-        const Vector3 position = child->GetTransform(true).GetPosition();
-        Particle glow;
-        glow.position = position;
-        glow.width = 2.0f;
-        glow.height = 2.0f;
-        glow.color = Color(1.0f, 1.0f, 1.0f, 1.0f);
-        glow.textureRect = UvRect{0.0f, 0.0f, 1.0f, 1.0f};
-        glow.velocity = Vector3(0.0f, 0.0f, 0.0f);
-        glow.lifetime = -1;
-        glow.birthTime = Clock::Now();
-        lampEmitter_.GetParticles().Push(glow);
-        lampEmitter_.SetMaxParticles(lampEmitter_.GetMaxParticles() + 1);
-        lampGroups_.push_back(LampBlinkGroup(name));
-        layer.stages[0].SetAlphaSource(6);
-        if (lampMaterial_ == nullptr)
-            lampMaterial_ = &child->GetMaterial();
-    }
-}
-
-void SnowSceneApplication::TakeOutSnowGenerator()
-{
-    SceneNode* generator = village_.GetRoot()->FindByName(String("SnowGenerator"));
-    if (generator == nullptr)
-        return;
-    generator->GetMaterial().layers[0].noFog = true;
-    if (ParticleEmitter* emitter = AsEmitter(generator->GetRenderable()))
-    {
-        if (!SnowMayUsePointSprites(snowSettings_.SnowQuality))
-            emitter->SetPointSpritesAllowed(false);
-    }
-    if (SceneNode* parent = generator->GetParent())
-        parent->RemoveChild(generator->GetName());
-    snowGenerator_.reset(generator);
 }
 
 ParticleEmitter* SnowSceneApplication::SnowEmitter() const
@@ -238,9 +163,10 @@ void SnowSceneApplication::BlinkLamps()
     const std::uint64_t now = Clock::Now();
     List<Particle>& glows = lampEmitter_.GetParticles();
     auto* glow = glows.First();
-    for (std::size_t i = 0; i < lampGroups_.size() && glow != nullptr; ++i, glow = glow->next)
+    const std::vector<int>& groups = villageParts_.lampGroups;
+    for (std::size_t i = 0; i < groups.size() && glow != nullptr; ++i, glow = glow->next)
     {
-        const float alpha = LampBlinkAlpha(now, snowProps_.BlinkPeriod, lampGroups_[i]);
+        const float alpha = LampBlinkAlpha(now, snowProps_.BlinkPeriod, groups[i]);
         glow->value.color = Color(alpha, 1.0f, 1.0f, 1.0f);
     }
 }
@@ -283,8 +209,8 @@ bool SnowSceneApplication::RenderSceneContent()
     queue_.Clear();
 
     pass.flags = TraversalContext::FlagNoCulling;
-    auto* plane = planes_.First();
-    for (int i = 0; i < planes_.Count(); ++i, plane = plane->next)
+    auto* plane = villageParts_.planes.First();
+    for (int i = 0; i < villageParts_.planes.Count(); ++i, plane = plane->next)
     {
         pass.parentWorld = Matrix::Identity;
         pass.updateFirst = true;
@@ -293,15 +219,15 @@ bool SnowSceneApplication::RenderSceneContent()
     queue_.DrawWithOcclusion();
     queue_.Clear();
 
-    if (lampMaterial_ != nullptr)
+    if (MaterialSet* lampMaterial = villageParts_.lampMaterial)
     {
         DrawContext glowContext;
         glowContext.SetCamera(camera_);
         // The glows stand in world space.
         glowContext.SetWorld(Matrix::Identity);
-        lampMaterial_->drawContext = &glowContext;
-        lampEmitter_.Draw(*lampMaterial_);
-        lampMaterial_->drawContext = nullptr;
+        lampMaterial->drawContext = &glowContext;
+        lampEmitter_.Draw(*lampMaterial);
+        lampMaterial->drawContext = nullptr;
     }
 
     if (snowGenerator_)

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "CamFiles.h"
 #include "saver/RunningProgram.h"
 #include "saver/TemporaryFolder.h"
 
@@ -24,11 +28,22 @@ using namespace running_program;
 
 class DamagedMediaRunTest : public ::testing::Test
 {
-protected:
-    std::unique_ptr<Program> Start()
+public:
+    // Sound goes to a file of the working folder (read by SceneIsUp) when
+    // diskAudio, nowhere otherwise.
+    std::unique_ptr<Program> Start(bool diskAudio = false)
     {
         StartOptions options;
-        options.extraEnvironment = {folder_.ConfigHomeEntry(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        options.extraEnvironment = {folder_.ConfigHomeEntry(), "SDL_VIDEODRIVER=offscreen"};
+        if (diskAudio)
+        {
+            options.extraEnvironment.push_back("SDL_AUDIODRIVER=disk");
+            options.extraEnvironment.push_back("SDL_DISKAUDIOFILE=" + SoundFile());
+        }
+        else
+        {
+            options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
+        }
         options.workingFolder = folder_.Path().string();
         options.errorFile = ErrorFile();
         return std::make_unique<Program>(VARNHOLM3D_BARE_PATH, std::vector<std::string>{"/s"}, options);
@@ -42,6 +57,38 @@ protected:
         std::filesystem::copy(std::filesystem::path(MEDIA_STAGE) / path, target,
                               std::filesystem::copy_options::recursive);
     }
+
+    // Copies the first `fraction` of a media file's bytes (at least `atLeast`).
+    void CopyMediaCut(const std::string& path, double fraction, std::uintmax_t atLeast = 0)
+    {
+        std::ifstream source(std::filesystem::path(MEDIA_STAGE) / path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        const auto kept = std::max<std::uintmax_t>(atLeast, static_cast<std::uintmax_t>(bytes.size() * fraction));
+        ASSERT_LT(kept, bytes.size());
+        bytes.resize(kept);
+        WriteFile(path, bytes);
+    }
+
+    void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        const std::filesystem::path target = folder_.Path() / path;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << bytes;
+    }
+
+    void RemoveFile(const std::string& path) { ASSERT_TRUE(std::filesystem::remove(folder_.Path() / path)) << path; }
+
+    // The program starts its sound right after the village has loaded (or
+    // failed to), just before its first frame.
+    bool SceneIsUp() const
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(SoundFile(), error);
+        return !error && size > 0;
+    }
+
+protected:
+    std::string SoundFile() const { return folder_.File("sound.raw"); }
 
     std::string ErrorFile() const { return folder_.File("stderr.txt"); }
 
@@ -103,5 +150,128 @@ TEST_F(DamagedMediaRunTest, WithTheWholeMediaTheRunWritesNothingBesideIt)
         EXPECT_TRUE(known || entry.path() == ErrorFile()) << "written: " << entry.path();
     }
 }
+
+// Each damaged medium, with the rest as the case lays out: the run loads what
+// remains, reaches its frames and goes on until ended.
+struct DamagedMedia
+{
+    const char* name;
+    std::function<void(DamagedMediaRunTest&)> lay;
+};
+
+// Test listings name the case, not its bytes.
+void PrintTo(const DamagedMedia& media, std::ostream* out)
+{
+    *out << media.name;
+}
+
+std::string PropsNaming(const std::string& paths)
+{
+    return "Model = \"Media/none.UDF\"; BlinkPeriod = 700;\nAnimations = array(" + paths + ");\n";
+}
+
+// A path of one key: no time range at all.
+std::string OneKeyPath()
+{
+    using namespace cam_files;
+    return AsText(CamFile({PositionKey(0, 0, 50, 0)}, {LookAlongZ(0)}));
+}
+
+// Keys that all stand at one time: a range that ends where it starts.
+std::string StandingPath()
+{
+    using namespace cam_files;
+    return AsText(CamFile({PositionKey(500, 0, 50, 0), PositionKey(500, 10, 50, 0)}, {LookAlongZ(500)}));
+}
+
+const std::vector<DamagedMedia> kDamagedMedia = {
+    {"NoSceneProps",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/loading.jpg");
+         t.CopyMedia("Media/c01.cam");
+         t.CopyMedia("Media/varnholm.ogg");
+     }},
+    {"ModelCutInHalf",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/Scene.props");
+         t.CopyMediaCut("Media/city.UDF", 0.5);
+     }},
+    {"ModelCutInItsHeader",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/Scene.props");
+         t.CopyMediaCut("Media/city.UDF", 0.0, 30);
+     }},
+    {"OnlyOneKeyPaths",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.WriteFile("Media/Scene.props", PropsNaming("\"one.cam\", \"standing.cam\""));
+         t.WriteFile("Media/one.cam", OneKeyPath());
+         t.WriteFile("Media/standing.cam", StandingPath());
+     }},
+    {"OneKeyPathsBesideAPlayableOne",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/c01.cam");
+         t.WriteFile("Media/Scene.props", PropsNaming("\"one.cam\", \"c01.cam\", \"standing.cam\""));
+         t.WriteFile("Media/one.cam", OneKeyPath());
+         t.WriteFile("Media/standing.cam", StandingPath());
+     }},
+    // The clock is shown by default: without its font it is drawn with the
+    // text font's characters, which the scene loads a second time.
+    {"NoClockFont",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.RemoveFile("Media/Fonts/64font.fs");
+         t.CopyMedia("Media/Scene.props");
+         t.CopyMedia("Media/c01.cam");
+     }},
+    {"NoMusic",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/Scene.props");
+         t.CopyMedia("Media/loading.jpg");
+         t.CopyMedia("Media/skybox");
+         t.CopyMedia("Media/c01.cam");
+     }},
+    {"NoLoadingPicture",
+     [](DamagedMediaRunTest& t)
+     {
+         t.CopyMedia("Media/Fonts");
+         t.CopyMedia("Media/Scene.props");
+         t.CopyMedia("Media/c01.cam");
+         t.CopyMedia("Media/varnholm.ogg");
+     }},
+};
+
+class DamagedMediaGoesOnTest : public DamagedMediaRunTest, public ::testing::WithParamInterface<DamagedMedia>
+{
+};
+
+TEST_P(DamagedMediaGoesOnTest, TheRunReachesItsFramesAndGoesOnUntilEnded)
+{
+    GetParam().lay(*this);
+    auto program = Start(true);
+    ASSERT_TRUE(program->Started());
+    std::optional<int> ended;
+    const auto deadline = running_program::Clock::now() + std::chrono::seconds(60);
+    while (!SceneIsUp() && !ended && running_program::Clock::now() < deadline)
+        ended = program->Wait(std::chrono::seconds(1));
+    ASSERT_FALSE(ended.has_value()) << "ended with " << *ended << ": " << ErrorText();
+    ASSERT_TRUE(SceneIsUp()) << "no scene after a minute: " << ErrorText();
+    EXPECT_FALSE(program->Wait(std::chrono::seconds(2)).has_value()) << "ended without input: " << ErrorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, DamagedMediaGoesOnTest, ::testing::ValuesIn(kDamagedMedia),
+                         [](const ::testing::TestParamInfo<DamagedMedia>& info) { return info.param.name; });
 
 }  // namespace

@@ -114,6 +114,31 @@ TEST_F(ScreenQuadsTest, FadeDarkensByItsOpacity)
     }
 }
 
+TEST_F(ScreenQuadsTest, LoadingScreenIsThePictureOverBlackAtItsOpacityOrBlackAlone)
+{
+    Texture* picture = RedBlueTexture();
+    ASSERT_NE(picture, nullptr);
+    struct Case
+    {
+        Texture* texture;
+        float opacity;
+        int level;  // of the picture's red (left) and blue (right) over black
+    };
+    for (const Case c : {Case{picture, 1.0f, 255}, Case{picture, 0.5f, 128}, Case{nullptr, 1.0f, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << (c.texture ? "picture at " : "no picture at ") << c.opacity);
+        // Whatever was there before is cleared away.
+        device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 255, 0), 0.0f, 0);
+        ASSERT_TRUE(DrawLoadingFrame(device(), Area(), c.texture, c.opacity));
+        app.ReadBack();
+        const int last = OffscreenApplication::Width - 1;
+        ExpectNear(app.PixelAt(0, 0), c.level, 0, 0, "top left");
+        ExpectNear(app.PixelAt(2, last), c.level, 0, 0, "bottom left");
+        ExpectNear(app.PixelAt(last, 0), 0, 0, c.level, "top right");
+        ExpectNear(app.PixelAt(last - 2, last), 0, 0, c.level, "bottom right");
+    }
+}
+
 TEST_F(ScreenQuadsTest, DepthTestAndWritesAreOnAgainAfterAQuad)
 {
     Frame(D3DCOLOR_ARGB(255, 255, 255, 255), [&] { DrawFadeOver(Area(), 0.5f); });

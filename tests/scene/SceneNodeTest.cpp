@@ -13,22 +13,11 @@
 #include "render/Camera.h"
 #include "render/MaterialSet.h"
 #include "scene/AnimationController.h"
+#include "scene/CountedRenderable.h"
 #include "scene/SceneObject.h"
 
 namespace
 {
-
-// Counts its destructions, so that tests see every renderable die exactly once.
-class CountedRenderable : public SceneObject
-{
-public:
-    explicit CountedRenderable(int* destroyed) : destroyed_(destroyed) {}
-    ~CountedRenderable() override { ++*destroyed_; }
-    Status Draw(MaterialSet&) override { return StatusOk; }
-
-private:
-    int* destroyed_;
-};
 
 SceneNode* Node(const char* name, const char* typeName = "Node")
 {
