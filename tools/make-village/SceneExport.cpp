@@ -275,6 +275,25 @@ ExportedScene ExportScene(const VillageModel& model, int pages, const std::strin
     return scene;
 }
 
+UdfNode SnowGeneratorNode(const SnowSettings& snow)
+{
+    const std::vector<std::string> color(snow.startColor, snow.startColor + 4);
+    return SceneGroupNode("SnowGenerator", {{"NodeType", "ParticleEmitter"},
+                                            {"Texture", snow.texture},
+                                            {"Lit", "0"},
+                                            {"ZWrite", "0"},
+                                            {"EmitDir", std::vector<std::string>{"0", "-1", "0"}},
+                                            {"StartSpeed", std::vector<std::string>{"0.08", "0.15"}},
+                                            {"DirDeviation", "0.3"},
+                                            {"Acceleration", std::vector<std::string>{"0", "0", "0"}},
+                                            {"ParticleSize", std::vector<std::string>{"0.4", "1"}},
+                                            {"ParticleLife", "20000"},
+                                            {"SpawnArea", std::vector<std::string>{"0", "300"}},
+                                            {"IterationAccuracy", "1"},
+                                            {"StartColor", color},
+                                            {"EndColor", color}});
+}
+
 UdfNode SceneFileTree(const ExportedScene& scene, const SnowSettings& snow)
 {
     UdfNode root = UdfNode::Directory("", "");
@@ -317,22 +336,7 @@ UdfNode SceneFileTree(const ExportedScene& scene, const SnowSettings& snow)
             props = {{"AlphaOrder", "1"}, {"ZWrite", "0"}, {"Lit", "0"}};
         children.Add(SceneMeshNode(mesh.name, m.name, mesh.mesh, props, mesh.nodeTM.data()));
     }
-    const std::vector<std::string> color(snow.startColor, snow.startColor + 4);
-    children.Add(SceneGroupNode("SnowGenerator",
-                                {{"NodeType", "ParticleEmitter"},
-                                 {"Texture", snow.texture},
-                                 {"Lit", "0"},
-                                 {"ZWrite", "0"},
-                                 {"EmitDir", std::vector<std::string>{"0", "-1", "0"}},
-                                 {"StartSpeed", std::vector<std::string>{"0.08", "0.15"}},
-                                 {"DirDeviation", "0.3"},
-                                 {"Acceleration", std::vector<std::string>{"0", "0", "0"}},
-                                 {"ParticleSize", std::vector<std::string>{"0.4", "1"}},
-                                 {"ParticleLife", "20000"},
-                                 {"SpawnArea", std::vector<std::string>{"0", "300"}},
-                                 {"IterationAccuracy", "1"},
-                                 {"StartColor", color},
-                                 {"EndColor", color}}));
+    children.Add(SnowGeneratorNode(snow));
     return root;
 }
 

@@ -65,6 +65,8 @@ ExportedScene ExportScene(const VillageModel& model, int pages, const std::strin
 // The file's tree: "Materials" and "Children" (groups with their meshes, the lamp markers, the
 // backdrop planes and the snow generator).
 UdfNode SceneFileTree(const ExportedScene& scene, const SnowSettings& snow);
+// The scene's "SnowGenerator" node: the particle emitter of the falling snow.
+UdfNode SnowGeneratorNode(const SnowSettings& snow);
 
 // The word a material of that texture is named by ("plaster" for "plaster_red.jpg"); throws
 // for a texture the list does not know.

@@ -38,7 +38,12 @@ DiskOutput::~DiskOutput()
 
 std::vector<std::int16_t> DiskOutput::ReadFrames() const
 {
-    std::ifstream file(file_, std::ios::binary);
+    return testing::ReadFrames(file_);
+}
+
+std::vector<std::int16_t> ReadFrames(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> values(bytes.size() / 4 * 2);
     std::copy_n(bytes.data(), values.size() * sizeof(std::int16_t), reinterpret_cast<char*>(values.data()));

@@ -38,6 +38,9 @@ private:
     std::filesystem::path file_;
 };
 
+// The frames of a file the disk driver wrote.
+std::vector<std::int16_t> ReadFrames(const std::filesystem::path& file);
+
 // Index of the first frame whose left or right value exceeds `threshold` in
 // magnitude; frames.size() / 2 when there is none.
 std::size_t FirstLoudFrame(const std::vector<std::int16_t>& frames, int threshold);

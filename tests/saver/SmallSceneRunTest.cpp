@@ -1,0 +1,529 @@
+// The program built without its media archive, run as the screensaver on a
+// small scene of loose files (written by the test with the media tools'
+// writers), on an X server of the test's own with a small screen: what it
+// shows, frame by frame, and what it plays on SDL's disk audio driver.
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "disk_output.h"
+#include "saver/PrivateXServer.h"
+#include "saver/RunningProgram.h"
+#include "saver/ScreenFrame.h"
+#include "saver/SmallScene.h"
+#include "saver/TemporaryFolder.h"
+
+namespace
+{
+
+using namespace running_program;
+using namespace screen_frame;
+using namespace small_scene;
+
+const std::string SaverTitle = "Varnholm 3D Screensaver";
+
+// Where the scene's parts show on the 320 x 240 screen, seen from either
+// path (the camera moves only 3 units towards its wall).
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+const Area WallUpperLeft{102, 68, 30, 20};
+const Area WallLowerRight{188, 130, 30, 20};
+const Area SkyTop{60, 2, 200, 10};
+const Area FarGround{4, 121, 40, 2};  // just below the horizon, left of the wall
+const Area NearGround{4, 226, 60, 12};
+const Area SkyBand{0, 0, ScreenWidth, 50};
+const Area FrameRateBox{8, 8, 60, 24};
+const Area ClockBox{190, 212, 128, 26};
+// Text in a box lights at least this many of its pixels.
+constexpr int LeastText = 25;
+// Areas the overlay boxes leave free.
+const std::vector<Area> FadedAreas = {WallUpperLeft, WallLowerRight, SkyTop, FarGround, NearGround};
+// Points of the lamp's glow, in the screen's centre on path "c01.cam".
+const std::vector<std::pair<int, int>> LampPoints = {
+    {160, 120}, {156, 120}, {164, 120}, {160, 116}, {160, 124}};
+
+// Audio as SDL's disk driver writes it: 44.1 kHz stereo 16-bit.
+constexpr std::size_t AudioFramesPerSecond = 44100;
+constexpr std::uintmax_t AudioBytesPerSecond = AudioFramesPerSecond * 4;
+constexpr std::int64_t MusicFadeInMs = 4000;
+
+// The program's millisecond clock: the monotonic clock's low 32 bits.
+std::uint32_t ProgramClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+bool RedDominates(const Rgb& c)
+{
+    return c.red >= 40 && c.red > 3 * std::max(c.green, c.blue);
+}
+
+bool BlueDominates(const Rgb& c)
+{
+    return c.blue >= 40 && c.blue > 3 * std::max(c.red, c.green);
+}
+
+bool LooksLikeLoadingPicture(const Rgb& c)
+{
+    // The picture's hue at any opacity over the black clear.
+    const double greenShare = static_cast<double>(c.green) / std::max(c.red, 1);
+    return c.red >= 60 && greenShare > 0.55 && greenShare < 0.8 && c.blue * 6 < c.red;
+}
+
+// What a frame of the tour shows.
+enum class View
+{
+    RedWall,
+    BlueWall,
+    Black,
+    Other  // a snow flake over the wall, a half-faded frame...
+};
+
+const char* Name(View view)
+{
+    switch (view)
+    {
+        case View::RedWall:
+            return "red wall";
+        case View::BlueWall:
+            return "blue wall";
+        case View::Black:
+            return "black";
+        default:
+            return "other";
+    }
+}
+
+View ViewOf(const Frame& frame)
+{
+    const Rgb upper = frame.Median(WallUpperLeft);
+    const Rgb lower = frame.Median(WallLowerRight);
+    const bool black =
+        std::all_of(frame.pixels.begin(), frame.pixels.end(), [](const Rgb& c) { return Brightest(c) < 40; });
+    if (black)
+        return View::Black;
+    if (RedDominates(upper) && RedDominates(lower))
+        return View::RedWall;
+    if (BlueDominates(upper) && BlueDominates(lower))
+        return View::BlueWall;
+    return View::Other;
+}
+
+// A frame in the middle of a path: no fade over it, the wall at full colour.
+bool Unfaded(const Frame& frame, View view)
+{
+    const Rgb wall = view == View::RedWall ? RedWallColour : BlueWallColour;
+    return Distance(frame.Median(WallUpperLeft), wall) <= 12 &&
+           Distance(frame.Median(WallLowerRight), wall) <= 12;
+}
+
+// Pixels of the area that are far brighter than the dark sky: snow flakes.
+int BrightPixels(const Frame& frame, const Area& area)
+{
+    return frame.Count(area, [](const Rgb& c) { return std::min({c.red, c.green, c.blue}) >= 140; });
+}
+
+// Pixels of the area that white text would light.
+int TextPixels(const Frame& frame, const Area& area)
+{
+    return frame.Count(area, [](const Rgb& c) { return std::min({c.red, c.green, c.blue}) >= 200; });
+}
+
+// A frame of the fade at (nearly) full black: the scene gone, only what is
+// drawn over the fade, the overlay boxes, may show.
+bool FadedOut(const Frame& frame)
+{
+    return std::all_of(FadedAreas.begin(), FadedAreas.end(),
+                       [&](const Area& area) { return Brightest(frame.Median(area)) < 40; });
+}
+
+// Text in the overlay boxes on frames faded to black, at the most.
+struct OverlayText
+{
+    int frameRate = 0;
+    int clock = 0;
+    bool fadedOutSeen = false;
+
+    void Add(const Frame& frame)
+    {
+        if (!FadedOut(frame))
+            return;
+        fadedOutSeen = true;
+        frameRate = std::max(frameRate, TextPixels(frame, FrameRateBox));
+        clock = std::max(clock, TextPixels(frame, ClockBox));
+    }
+};
+
+int ChangedPixels(const Frame& a, const Frame& b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        count += Distance(a.pixels[i], b.pixels[i]) > 30 ? 1 : 0;
+    return count;
+}
+
+// The lamp's state on a frame of the red wall's path: bright, its white
+// glow; dim, the red wall showing through. Empty when a snow flake or the
+// fade keeps it unclear.
+enum class Lamp
+{
+    Bright,
+    Dim,
+    Unclear
+};
+
+Lamp LampOf(const Frame& frame)
+{
+    int bright = 0;
+    int dim = 0;
+    for (const auto& [x, y] : LampPoints)
+    {
+        const Rgb c = frame.At(x, y);
+        const double greenShare = static_cast<double>(c.green) / std::max(c.red, 1);
+        bright += c.red >= 150 && greenShare > 0.85 ? 1 : 0;
+        dim += c.red >= 150 && greenShare > 0.2 && greenShare < 0.6 ? 1 : 0;
+    }
+    return bright >= 3 ? Lamp::Bright : dim >= 3 ? Lamp::Dim : Lamp::Unclear;
+}
+
+// What the lamp must show on a frame shown at `clock`, rendered at most
+// `lag` ms earlier: bright in the middle half of each period, dim in the
+// rest; unclear near a change.
+Lamp ExpectedLamp(std::uint32_t clock, std::uint32_t lag)
+{
+    const auto period = static_cast<std::uint32_t>(BlinkPeriod);
+    const std::uint32_t phase = clock % period;
+    if (phase >= period / 4 + lag && phase < period * 3 / 4)
+        return Lamp::Bright;
+    if (phase < period / 4 || phase >= period * 3 / 4 + lag)
+        return Lamp::Dim;
+    return Lamp::Unclear;
+}
+
+// Frames of one path without fade over them, some way apart: snow flakes
+// pass, the scene stays.
+struct PathFrames
+{
+    static constexpr std::size_t Wanted = 5;
+
+    std::vector<Frame> frames;
+    Clock::time_point last;
+    int mostChanged = 0;  // pixels changed since the first frame, at most
+
+    void Add(const Frame& frame, Clock::time_point time)
+    {
+        if (frames.size() >= Wanted || (!frames.empty() && time - last < std::chrono::milliseconds(150)))
+            return;
+        if (!frames.empty())
+            mostChanged = std::max(mostChanged, ChangedPixels(frames.front(), frame));
+        frames.push_back(frame);
+        last = time;
+    }
+
+    bool Enough() const { return frames.size() >= Wanted; }
+
+    // Each pixel's median over the frames: the scene without its snow.
+    Frame Still() const
+    {
+        Frame still = frames.front();
+        std::vector<Rgb> colours(frames.size());
+        for (std::size_t i = 0; i < still.pixels.size(); ++i)
+        {
+            for (std::size_t f = 0; f < frames.size(); ++f)
+                colours[f] = frames[f].pixels[i];
+            still.pixels[i] = MedianColour(colours);
+        }
+        return still;
+    }
+
+    int MostSnow() const
+    {
+        int most = 0;
+        for (const Frame& frame : frames)
+            most = std::max(most, BrightPixels(frame, SkyBand));
+        return most;
+    }
+};
+
+// What a run of the tour showed, gathered frame by frame.
+struct TourRecord
+{
+    std::vector<View> views;  // in order, repeats and "other" left out
+    PathFrames red;
+    PathFrames blue;
+    int lampBrightAsExpected = 0;
+    int lampDimAsExpected = 0;
+    int lampDimWhenBrightExpected = 0;  // never right
+    std::uint32_t firstWrongPhase = 0;  // of the clock, when the lamp was first seen dim in its bright half
+
+    // Both walls seen, one after the other with black between.
+    bool SawBothPathsWithBlackBetween() const
+    {
+        for (std::size_t i = 0; i + 2 < views.size(); ++i)
+        {
+            const bool walls = (views[i] == View::RedWall && views[i + 2] == View::BlueWall) ||
+                               (views[i] == View::BlueWall && views[i + 2] == View::RedWall);
+            if (walls && views[i + 1] == View::Black)
+                return true;
+        }
+        return false;
+    }
+
+    bool LampSeenEnough() const { return lampBrightAsExpected >= 3 && lampDimAsExpected >= 3; }
+
+    std::string ViewsText() const
+    {
+        std::string text;
+        for (View view : views)
+            text += std::string(text.empty() ? "" : ", ") + Name(view);
+        return text;
+    }
+};
+
+class SmallSceneRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<PrivateXServer>(std::vector<std::string>{
+            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24"});
+        ASSERT_FALSE(server_->Display().empty()) << "no X server of the test's own";
+        display_ = OpenDisplay(server_->Display().c_str());
+        ASSERT_NE(display_, nullptr);
+        small_scene::Write(folder_.Path());
+        // The fonts are the program's own: text needs real glyphs.
+        std::filesystem::copy(std::filesystem::path(MEDIA_STAGE) / "Media/Fonts",
+                              folder_.Path() / "Media/Fonts");
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    // The user's settings: both overlay boxes shown or both hidden.
+    void WriteSettings(bool boxes)
+    {
+        const char* value = boxes ? "01000000" : "00000000";
+        std::filesystem::create_directories(folder_.Path() / "varnholm3d");
+        std::ofstream(folder_.Path() / "varnholm3d/registry")
+            << "varnholm3d registry 1\n[Software\\Orvane Studio\\Varnholm 3D Screensaver]\n"
+            << "\"ShowTime\" 4 " << value << "\n\"ShowFps\" 4 " << value << "\n";
+    }
+
+    // Starts "/s" in the scene's folder and waits for its window.
+    void Start()
+    {
+        StartOptions options;
+        options.extraEnvironment = {"DISPLAY=" + server_->Display(),
+                                    folder_.ConfigHomeEntry(),
+                                    "TMPDIR=" + folder_.Path().string(),
+                                    "SDL_VIDEODRIVER=x11",
+                                    "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + AudioFile().string(),
+                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+        options.removedEnvironment = {"DISPLAY",           "TMPDIR",
+                                      "SDL_VIDEODRIVER",   "SDL_AUDIODRIVER",
+                                      "SDL_DISKAUDIOFILE", "DBUS_SESSION_BUS_ADDRESS"};
+        options.workingFolder = folder_.Path().string();
+        options.errorFile = folder_.File("stderr.txt");
+        program_ = std::make_unique<Program>(VARNHOLM3D_BARE_PATH, std::vector<std::string>{"/s"}, options);
+        ASSERT_TRUE(program_->Started());
+        ASSERT_NE(WaitForWindow(display_, SaverTitle, std::chrono::seconds(30)), 0u)
+            << "the saver window did not show: " << ErrorText();
+    }
+
+    // Watches the screen's centre from the window's start until the loading
+    // picture or anything else lit shows; whether the picture came first.
+    bool LoadingPictureShowsFirst()
+    {
+        const Area centre{ScreenWidth / 2 - 1, ScreenHeight / 2 - 1, 3, 3};
+        std::optional<Rgb> first;
+        WaitFor(std::chrono::seconds(30),
+                [&]
+                {
+                    const Rgb c = Grab(display_).Median(centre);
+                    if (Brightest(c) >= 40)
+                        first = c;
+                    return first.has_value();
+                });
+        EXPECT_TRUE(first.has_value()) << "nothing lit showed: " << ErrorText();
+        return first && LooksLikeLoadingPicture(*first);
+    }
+
+    // Grabs frames until `done` says enough was seen or the time is up.
+    template <typename Step, typename Done>
+    void Watch(std::chrono::seconds limit, Step step, Done done)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline && !done())
+        {
+            step(Grab(display_), ProgramClock());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Ends the run as the user would; the program ends with 1.
+    void EndWithAKey()
+    {
+        ASSERT_TRUE(PressKey(display_, XK_space));
+        EXPECT_EQ(program_->Wait(std::chrono::seconds(20)), std::optional<int>(1)) << ErrorText();
+    }
+
+    std::filesystem::path AudioFile() const { return folder_.Path() / "audio.raw"; }
+
+    std::uintmax_t AudioBytes() const
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(AudioFile(), error);
+        return error ? 0 : size;
+    }
+
+    std::string ErrorText() const
+    {
+        std::ifstream file(folder_.File("stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<PrivateXServer> server_;
+    Display* display_ = nullptr;
+    TemporaryFolder folder_;
+    std::unique_ptr<Program> program_;
+};
+
+// The lamp on a fresh frame of the red wall's path, against the program's clock.
+void JudgeLamp(TourRecord& record, const Frame& frame, std::uint32_t clock)
+{
+    // A frame shows what was set up at most this long before it was read.
+    constexpr std::uint32_t Lag = 250;
+    const Lamp expected = ExpectedLamp(clock, Lag);
+    const Lamp seen = LampOf(frame);
+    if (expected == Lamp::Unclear || seen == Lamp::Unclear)
+        return;
+    if (expected == Lamp::Bright)
+    {
+        if (seen == Lamp::Dim && record.lampDimWhenBrightExpected == 0)
+            record.firstWrongPhase = clock % static_cast<std::uint32_t>(BlinkPeriod);
+        (seen == Lamp::Bright ? record.lampBrightAsExpected : record.lampDimWhenBrightExpected) += 1;
+    }
+    else
+    {
+        // Seen bright, a snow flake may be passing over the glow.
+        record.lampDimAsExpected += seen == Lamp::Dim ? 1 : 0;
+    }
+}
+
+TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSnowAndMusic)
+{
+    WriteSettings(false);
+    Start();
+    EXPECT_TRUE(LoadingPictureShowsFirst());
+
+    TourRecord record;
+    OverlayText overlays;
+    std::optional<Frame> previous;
+    auto step = [&](Frame frame, std::uint32_t clock)
+    {
+        const View view = ViewOf(frame);
+        if (view != View::Other && (record.views.empty() || record.views.back() != view))
+            record.views.push_back(view);
+        // Only a frame shown since the last read is fresh enough to judge
+        // the lamp's timing by.
+        const bool fresh = previous && previous->pixels != frame.pixels;
+        if (view == View::RedWall && fresh && Brightest(frame.Median(WallUpperLeft)) >= 150)
+            JudgeLamp(record, frame, clock);
+        if (view == View::RedWall && Unfaded(frame, view))
+            record.red.Add(frame, Clock::now());
+        if (view == View::BlueWall && Unfaded(frame, view))
+            record.blue.Add(frame, Clock::now());
+        overlays.Add(frame);
+        previous = std::move(frame);
+    };
+    // The music is checked a second after its fade-in has ended.
+    const std::uintmax_t audioWanted = AudioBytesPerSecond * (MusicFadeInMs + 1000) / 1000;
+    Watch(std::chrono::seconds(40), step,
+          [&]
+          {
+              return record.SawBothPathsWithBlackBetween() && record.LampSeenEnough() &&
+                     record.red.Enough() && record.blue.Enough() && AudioBytes() >= audioWanted;
+          });
+
+    // The tour: one path's wall, the fade to black, the other path's wall.
+    EXPECT_TRUE(record.SawBothPathsWithBlackBetween()) << "views: " << record.ViewsText();
+
+    // The scene as the eye sees it on each path, between the fades.
+    for (const PathFrames* path : {&record.red, &record.blue})
+    {
+        ASSERT_TRUE(path->Enough()) << "views: " << record.ViewsText();
+        const Frame scene = path->Still();
+        const Rgb sky = scene.Median(SkyTop);
+        EXPECT_LE(Distance(sky, SkyColour), 12) << "the top shows " << sky;
+        const Rgb far = scene.Median(FarGround);
+        const Rgb near = scene.Median(NearGround);
+        EXPECT_LE(Distance(near, GroundColour), 20) << "near ground " << near;
+        EXPECT_LT(Distance(far, FogColour) + 20, Distance(near, FogColour))
+            << "far ground " << far << ", near ground " << near;
+        EXPECT_EQ(scene.Count(Area{0, 0, ScreenWidth, ScreenHeight},
+                              [](const Rgb& c) { return Distance(c, ClearColour) <= 10; }),
+                  0)
+            << "the clear colour shows";
+        // Snow flakes over the dark sky, on either path: the snow follows
+        // the camera. They fall: the frames change.
+        EXPECT_GE(path->MostSnow(), 10) << "no snow over the sky";
+        EXPECT_GE(path->mostChanged, 20) << "the frames do not change";
+    }
+    // The overlay boxes are off: nothing shows over the black of a fade.
+    EXPECT_TRUE(overlays.fadedOutSeen);
+    EXPECT_LT(overlays.frameRate, LeastText) << "text where the frame rate would be";
+    EXPECT_LT(overlays.clock, LeastText) << "text where the clock would be";
+
+    // The lamp blinks with its period, against the program's clock.
+    EXPECT_GE(record.lampBrightAsExpected, 3);
+    EXPECT_GE(record.lampDimAsExpected, 3);
+    EXPECT_EQ(record.lampDimWhenBrightExpected, 0) << "dim at phase " << record.firstWrongPhase;
+
+    // The music: silent at first, loud once faded in.
+    const auto audio = varnholm::audio::testing::ReadFrames(AudioFile());
+    const std::size_t fadedIn = AudioFramesPerSecond * static_cast<std::size_t>(MusicFadeInMs + 200) / 1000;
+    const double early = varnholm::audio::testing::Rms(audio, 0, AudioFramesPerSecond / 4);
+    const double late = varnholm::audio::testing::Rms(audio, fadedIn, fadedIn + AudioFramesPerSecond / 2);
+    EXPECT_GT(late, 5000.0) << "the music is not heard after its fade-in";
+    EXPECT_LT(early, late / 4) << "the music did not fade in";
+
+    EndWithAKey();
+}
+
+TEST_F(SmallSceneRunTest, ShowsTheClockAndFrameRateBoxesWhenEnabled)
+{
+    WriteSettings(true);
+    Start();
+    // The boxes are drawn over the fades, so they show on the black.
+    OverlayText overlays;
+    Watch(
+        std::chrono::seconds(30), [&](const Frame& frame, std::uint32_t) { overlays.Add(frame); },
+        [&] { return overlays.frameRate >= LeastText && overlays.clock >= LeastText; });
+    EXPECT_TRUE(overlays.fadedOutSeen);
+    EXPECT_GE(overlays.frameRate, LeastText) << "no frame rate";
+    EXPECT_GE(overlays.clock, LeastText) << "no clock";
+    EndWithAKey();
+}
+
+}  // namespace
