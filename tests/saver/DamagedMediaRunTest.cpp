@@ -34,7 +34,8 @@ public:
     std::unique_ptr<Program> Start(bool diskAudio = false)
     {
         StartOptions options;
-        options.extraEnvironment = {folder_.ConfigHomeEntry(), "SDL_VIDEODRIVER=offscreen"};
+        options.extraEnvironment = {folder_.ConfigHomeEntry(), temporaryFiles_.TemporaryFilesEntry(),
+                                    "SDL_VIDEODRIVER=offscreen"};
         if (diskAudio)
         {
             options.extraEnvironment.push_back("SDL_AUDIODRIVER=disk");
@@ -99,6 +100,8 @@ protected:
     }
 
     TemporaryFolder folder_;
+    // Apart from the working folder, which must hold only what the run was given.
+    TemporaryFolder temporaryFiles_;
 };
 
 TEST_F(DamagedMediaRunTest, WithoutTheTextFontTheRunEndsWithZeroNamingIt)

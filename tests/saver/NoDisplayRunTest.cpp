@@ -29,6 +29,7 @@ protected:
                                    std::vector<std::string> environment = {})
     {
         environment.push_back(folder_.ConfigHomeEntry());
+        environment.push_back(folder_.TemporaryFilesEntry());
         StartOptions options;
         options.extraEnvironment = environment;
         options.removedEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};

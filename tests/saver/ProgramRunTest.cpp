@@ -141,6 +141,7 @@ protected:
                                    std::vector<std::string> environment = {})
     {
         environment.push_back(config_.ConfigHomeEntry());
+        environment.push_back(config_.TemporaryFilesEntry());
         return std::make_unique<Program>(VARNHOLM3D_PATH, arguments, environment);
     }
 

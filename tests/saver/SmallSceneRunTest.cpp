@@ -335,7 +335,7 @@ protected:
         StartOptions options;
         options.extraEnvironment = {"DISPLAY=" + server_->Display(),
                                     folder_.ConfigHomeEntry(),
-                                    "TMPDIR=" + folder_.Path().string(),
+                                    folder_.TemporaryFilesEntry(),
                                     "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=disk",
                                     "SDL_DISKAUDIOFILE=" + AudioFile().string(),

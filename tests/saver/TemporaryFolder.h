@@ -36,6 +36,9 @@ public:
     // The environment entry ("NAME=value") that makes a program keep its
     // settings here.
     std::string ConfigHomeEntry() const { return "XDG_CONFIG_HOME=" + path_.string(); }
+    // A program started with this keeps its temporary files here, so they go
+    // with the folder even when the program is killed before it removes them.
+    std::string TemporaryFilesEntry() const { return "TMPDIR=" + path_.string(); }
 
 private:
     std::filesystem::path path_;
