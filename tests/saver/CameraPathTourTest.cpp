@@ -11,6 +11,7 @@
 
 #include "CamFiles.h"
 #include "FakeArchive.h"
+#include "StringListNames.h"
 #include "foundation/Clock.h"
 #include "saver/CameraPathTour.h"
 #include "scene/FreeCamera.h"
@@ -24,15 +25,6 @@ std::uint32_t fakeNow = 0;
 std::uint32_t FakeTime()
 {
     return fakeNow;
-}
-
-std::vector<std::string> Names(List<String> list)
-{
-    std::vector<std::string> names;
-    list.Rewind();
-    for (int i = 0; i < list.Count(); ++i, list.Next())
-        names.emplace_back(list.Current().Text());
-    return names;
 }
 
 class CameraPathTourTest : public ::testing::Test

@@ -11,6 +11,7 @@
 #include "data/MemoryStream.h"
 #include "data/PropsParser.h"
 #include "saver/SceneProps.h"
+#include "saver/StringListNames.h"
 
 namespace
 {
@@ -28,15 +29,6 @@ std::unique_ptr<PropsNode> Parse(const std::string& text)
     stream.Open("", Stream::ModeRead);
     EXPECT_TRUE(PropsParser::ParseStream(stream, *root, nullptr)) << text;
     return root;
-}
-
-std::vector<std::string> Names(List<String> list)
-{
-    std::vector<std::string> names;
-    list.Rewind();
-    for (int i = 0; i < list.Count(); ++i, list.Next())
-        names.emplace_back(list.Current().Text());
-    return names;
 }
 
 void ExpectColor(const Color& color, int r, int g, int b)

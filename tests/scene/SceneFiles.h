@@ -20,6 +20,7 @@
 namespace scene_test
 {
 
+using varnholm::media::AddProps;
 using varnholm::media::PropList;
 using varnholm::media::PropValue;
 using varnholm::media::SceneMesh;
@@ -43,23 +44,6 @@ inline void AddMatrix(UdfNode& node, const std::string& name, const Rows& rows)
     float values[16];
     std::memcpy(values, rows.data(), sizeof(values));
     node.AddMatrix(name, values);
-}
-
-// "Props" of texts and arrays of texts, as the media tools write them.
-inline void AddProps(UdfNode& node, const PropList& props)
-{
-    UdfNode& list = node.AddDirectory("Props", "");
-    for (const auto& [name, value] : props)
-    {
-        if (!value.isArray)
-        {
-            list.AddString(name, value.text);
-            continue;
-        }
-        UdfNode& array = list.AddDirectory(name, "array");
-        for (std::size_t i = 0; i < value.items.size(); ++i)
-            array.AddString(std::to_string(i), value.items[i]);
-    }
 }
 
 // A node definition with NodeTM (and an identity ObjectTM) and, when given, "Props".

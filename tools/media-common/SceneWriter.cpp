@@ -69,6 +69,19 @@ void AddTransforms(UdfNode& node, const float* nodeTM)
     node.AddIdentityMatrix("ObjectTM");
 }
 
+void AddTextureMap(UdfNode& textures, const std::string& type, const std::string& file, bool mirror)
+{
+    UdfNode& map = textures.AddDirectory(type, type);
+    map.AddString("FileName", file);
+    if (mirror)
+    {
+        map.AddString("TexAddrU", "Mirror");
+        map.AddString("TexAddrV", "Mirror");
+    }
+}
+
+}  // namespace
+
 void AddProps(UdfNode& node, const PropList& props)
 {
     UdfNode& list = node.AddDirectory("Props", "");
@@ -84,19 +97,6 @@ void AddProps(UdfNode& node, const PropList& props)
             array.AddString(std::to_string(i), value.items[i]);
     }
 }
-
-void AddTextureMap(UdfNode& textures, const std::string& type, const std::string& file, bool mirror)
-{
-    UdfNode& map = textures.AddDirectory(type, type);
-    map.AddString("FileName", file);
-    if (mirror)
-    {
-        map.AddString("TexAddrU", "Mirror");
-        map.AddString("TexAddrV", "Mirror");
-    }
-}
-
-}  // namespace
 
 int SceneVertexSize(bool bump)
 {

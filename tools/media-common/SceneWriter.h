@@ -56,6 +56,9 @@ struct PropValue
 };
 using PropList = std::vector<std::pair<std::string, PropValue>>;
 
+// Adds `props` to a node as its "Props" directory.
+void AddProps(UdfNode& node, const PropList& props);
+
 // Scene nodes. Every node carries "NodeTM" and "ObjectTM" and its own "Props".
 // A plain node of type "Node" (a group, or the snow emitter).
 UdfNode SceneGroupNode(const std::string& name, const PropList& props);
