@@ -134,6 +134,15 @@ public:
         return false;
     }
 
+    // A copy of value goes after the last node, wherever the cursor stood, and
+    // becomes the cursor. Returns the new node.
+    Node* Append(const T& value)
+    {
+        if (count_ > 0)
+            cursor_ = first_->prev;
+        return Push(value);
+    }
+
     // Push unless Contains; true when it appended.
     bool PushUnique(const T& value)
     {

@@ -21,10 +21,7 @@ void CameraPathTour::SetMedia(FileProvider* archive, const String& mediaRoot)
 
 void CameraPathTour::AddPathName(const String& name)
 {
-    // Push goes after the cursor: from the last entry it appends.
-    names_.Rewind();
-    names_.Prev();
-    names_.Push(name);
+    names_.Append(name);
 }
 
 bool CameraPathTour::LoadCameraPath(const String& name)

@@ -66,7 +66,6 @@ public:
 
     bool IsPlaying() const { return playback_; }
     float GetPathClock() const { return pathClock_; }
-    float GetSpeed() const { return speed_; }
     // The names still to play in this cycle; the current path's at the cursor.
     const List<String>& GetNames() const { return names_; }
     const List<String>& GetPlayed() const { return played_; }

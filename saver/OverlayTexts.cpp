@@ -23,8 +23,3 @@ String MakeClockText(const SYSTEMTIME& time, bool twentyFourHour)
     return String::FromInt(shownHour) + ":" + TwoDigits(time.wMinute) + ":" + TwoDigits(time.wSecond) + " " +
            suffix;
 }
-
-String RawMarkup(const String& text)
-{
-    return "<RAW>" + text + "</RAW>";
-}

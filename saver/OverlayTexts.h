@@ -13,6 +13,3 @@ String MakeFrameRateText(std::uint32_t frameRate);
 // midnight hour shown as 0), ":", two-digit minutes, ":", two-digit seconds,
 // a blank and "am"/"pm" (nothing after the blank in 24-hour style).
 String MakeClockText(const SYSTEMTIME& time, bool twentyFourHour);
-
-// Markup that shows text exactly as it stands.
-String RawMarkup(const String& text);

@@ -55,8 +55,6 @@ public:
     HWND Window() const { return window_; }
     const Settings& GetSettings() const { return settings_; }
     const Color& GetClearColor() const { return clearColor_; }
-    const SceneProps& GetSceneProps() const { return sceneProps_; }
-    const CameraPathTour& GetTour() const { return tour_; }
 
     // A media file by its path below the working folder: a loose disk file of
     // that path first (letter case ignored), else the media archive's member.

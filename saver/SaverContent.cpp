@@ -238,7 +238,7 @@ void SaverApplication::UpdateOverlayTexts(std::uint32_t frameRate)
     {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        clockBox_->SetMarkup(WideString::FromString(RawMarkup(MakeClockText(now, settings_.TimeStyle))));
+        clockBox_->SetText(WideString::FromString(MakeClockText(now, settings_.TimeStyle)));
         const Rect area = GetRenderArea();
         const Point size = clockBox_->GetSize();
         clockBox_->SetPosition(area.width - size.x, area.height - size.y);

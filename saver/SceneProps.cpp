@@ -52,14 +52,6 @@ void ReadColor(const PropsMap& root, const char* key, Color& out)
         out = Color::FromRgbBytes(IntElement(*node, 0), IntElement(*node, 1), IntElement(*node, 2));
 }
 
-// Appends a copy of value after the last entry; the cursor rests on it.
-void Append(List<String>& list, const String& value)
-{
-    list.Rewind();
-    list.Prev();
-    list.Push(value);
-}
-
 bool IsFinite(const Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -103,7 +95,7 @@ void ReadSceneProps(const PropsMap& root, SceneProps& props)
     {
         const auto* entry = animations->first;
         for (int i = 0; i < animations->count; ++i, entry = entry->next)
-            Append(props.Animations, entry->value->GetString());
+            props.Animations.Append(entry->value->GetString());
     }
 }
 

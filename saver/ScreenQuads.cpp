@@ -69,8 +69,6 @@ void DrawScreenQuad(MaterialSet& material, DWORD fvf, const void* vertices, UINT
         return;
     DrawContext context;
     material.drawContext = &context;
-    Cache::SetRenderState(D3DRS_ZENABLE, 0);
-    Cache::SetRenderState(D3DRS_ZWRITEENABLE, 0);
     material.ApplyRenderStates(0);
     material.ApplyTextureStages(0);
     device->SetVertexShader(nullptr);

@@ -75,7 +75,7 @@ private:
     };
 
     // The village from Scene.props' Model, updated once, materials prepared.
-    bool LoadVillage();
+    void LoadVillage();
     // The light, the lamp emitter, planes, lamps and snow taken apart, the
     // snow set up and the animations started.
     void SetUpVillageContent();

@@ -54,14 +54,13 @@ void SnowSceneApplication::LampEmitter::Reset()
     endColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-bool SnowSceneApplication::LoadVillage()
+void SnowSceneApplication::LoadVillage()
 {
     const SceneLoadOptions options = SaverSceneLoadOptions();
     village_.Load(MediaRef(snowProps_.Model), &options);
     SceneNode& root = *village_.GetRoot();
     root.UpdateSubtree();
     PrepareMaterials(root);
-    return true;
 }
 
 void SnowSceneApplication::SetUpVillageContent()

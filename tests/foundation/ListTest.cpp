@@ -68,6 +68,19 @@ TEST(List, PushInsertsAfterCursorAndPushBeforeBeforeIt)
     EXPECT_EQ(WalkFromFirst(list), (std::vector<int>{0, 1, 9, 2, 3}));
 }
 
+TEST(List, AppendGoesAfterTheLastNodeWhereverTheCursorStands)
+{
+    List<int> empty;
+    empty.Append(1);
+    EXPECT_EQ(WalkFromFirst(empty), std::vector<int>{1});
+
+    auto list = MakeList({1, 2, 3});
+    list.Rewind();
+    auto* node = list.Append(4);
+    EXPECT_EQ(WalkFromFirst(list), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(list.Cursor(), node);
+}
+
 TEST(List, PopOnTwoNodesWithCursorOnFirst)
 {
     auto list = MakeList({1, 2});

@@ -101,6 +101,13 @@ TEST_F(TextBoxLayoutTest, LinesOfDocuments)
     }
 }
 
+TEST_F(TextBoxLayoutTest, PlainTextShowsAsItStands)
+{
+    Make(u"<b>old</b>");
+    box.SetText(WideString(u"1:45 <b>pm</b>"));
+    EXPECT_EQ(Text(), "1:45 <b>pm</b>");
+}
+
 TEST_F(TextBoxLayoutTest, ScaleShrinksGlyphs)
 {
     TextStyle style;

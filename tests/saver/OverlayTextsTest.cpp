@@ -35,10 +35,9 @@ TEST(OverlayTextsTest, TheClockShowsTheTimeInEitherStyle)
     }
 }
 
-TEST(OverlayTextsTest, TheFrameRateIsAPlainNumberAndRawMarkupShowsTextAsItStands)
+TEST(OverlayTextsTest, TheFrameRateIsAPlainNumber)
 {
     EXPECT_STREQ(MakeFrameRateText(0).Text(), "0");
     EXPECT_STREQ(MakeFrameRateText(7).Text(), "7");
     EXPECT_STREQ(MakeFrameRateText(1234).Text(), "1234");
-    EXPECT_STREQ(RawMarkup("1:45:00 pm").Text(), "<RAW>1:45:00 pm</RAW>");
 }
