@@ -96,9 +96,10 @@ private:
     LampEmitter lampEmitter_;
     // The snow's spawn frame: the world matrix at the camera.
     DrawContext snowSpawnContext_;
-    // The frame's light, queue and pass contexts, made once.
+    // The frame's light and pass context, made once. The render queue is the
+    // frame's own: clearing a queue keeps the items it sorted by effect or
+    // texture (with occlusion switched off) until the queue dies.
     SharedPtr<Light> specularLight_;
-    RenderQueue queue_{&camera_};
     TraversalContext villagePass_;
     std::uint64_t lastCull_ = ~std::uint64_t{0};
     bool firstFrame_ = true;

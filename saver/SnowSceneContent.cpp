@@ -191,11 +191,12 @@ bool SnowSceneApplication::RenderSceneContent()
         firstFrame_ = false;
     }
 
+    RenderQueue queue(&camera_);
     TraversalContext& pass = villagePass_;
     pass.SetCamera(camera_);
     pass.parentWorld = Matrix::Identity;
     pass.flags = OcclusionSwitch() ? 0u : static_cast<std::uint32_t>(TraversalContext::FlagNoOcclusion);
-    pass.queue = &queue_;
+    pass.queue = &queue;
     pass.updateFirst = true;
     pass.StartNewPass();
 
@@ -204,8 +205,8 @@ bool SnowSceneApplication::RenderSceneContent()
     Clock::SetFrozen(true);
     village_.GetRoot()->Draw(pass);
     Clock::SetFrozen(false);
-    queue_.DrawWithOcclusion();
-    queue_.Clear();
+    queue.DrawWithOcclusion();
+    queue.Clear();
 
     pass.flags = TraversalContext::FlagNoCulling;
     auto* plane = villageParts_.planes.First();
@@ -215,8 +216,8 @@ bool SnowSceneApplication::RenderSceneContent()
         pass.updateFirst = true;
         plane->value->Draw(pass);
     }
-    queue_.DrawWithOcclusion();
-    queue_.Clear();
+    queue.DrawWithOcclusion();
+    queue.Clear();
 
     if (MaterialSet* lampMaterial = villageParts_.lampMaterial)
     {
@@ -224,9 +225,7 @@ bool SnowSceneApplication::RenderSceneContent()
         glowContext.SetCamera(camera_);
         // The glows stand in world space.
         glowContext.SetWorld(Matrix::Identity);
-        lampMaterial->drawContext = &glowContext;
-        lampEmitter_.Draw(*lampMaterial);
-        lampMaterial->drawContext = nullptr;
+        DrawWithContext(lampEmitter_, *lampMaterial, glowContext);
     }
 
     if (snowGenerator_)
@@ -235,5 +234,6 @@ bool SnowSceneApplication::RenderSceneContent()
         snowGenerator_->Draw(snowPass);
     }
     statistics.Clear();
+    pass.queue = nullptr;
     return true;
 }
