@@ -69,11 +69,6 @@ bool GuiMesh::Reserve(std::int32_t size)
     return block_ != nullptr;
 }
 
-std::int32_t GuiMesh::GetBlockSize() const
-{
-    return block_ != nullptr ? block_->GetSize() : 0;
-}
-
 bool GuiMesh::Lock(DWORD flags, void*& data)
 {
     return block_ != nullptr && block_->Lock(flags, data);
@@ -87,10 +82,7 @@ bool GuiMesh::Unlock()
 void GuiMesh::SetZ(std::int32_t z)
 {
     if (mesh_ != nullptr)
-    {
-        static const String key("z");
-        mesh_->GetProperties().SetChildValue(key, z);
-    }
+        mesh_->GetProperties().SetChildValue(WindowManager::ZKey(), z);
 }
 
 void GuiMesh::FreeBlock()

@@ -40,7 +40,6 @@ public:
     // Makes the vertex block exactly size bytes (nothing when it is already).
     // False without a mesh or when the block cannot be had.
     bool Reserve(std::int32_t size);
-    std::int32_t GetBlockSize() const;
 
     bool Lock(DWORD flags, void*& data);
     bool Unlock();

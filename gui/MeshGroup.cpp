@@ -7,10 +7,7 @@
 #include "render/MaterialSet.h"
 #include "scene/MeshRenderable.h"
 
-MeshGroup::~MeshGroup()
-{
-    meshes_.clear();
-}
+MeshGroup::~MeshGroup() = default;
 
 MeshRenderable* MeshGroup::GetShared(const void* holder, const GeometryDesc& desc, MaterialSet* materials,
                                      bool create)
@@ -43,11 +40,6 @@ MeshRenderable* MeshGroup::GetShared(const void* holder, const GeometryDesc& des
 std::vector<MeshGroup::Shared>::iterator MeshGroup::Find(const MeshRenderable* mesh)
 {
     return std::find_if(meshes_.begin(), meshes_.end(), [mesh](const Shared& shared) { return shared.mesh == mesh; });
-}
-
-bool MeshGroup::Contains(const MeshRenderable* mesh) const
-{
-    return std::any_of(meshes_.begin(), meshes_.end(), [mesh](const Shared& shared) { return shared.mesh == mesh; });
 }
 
 bool MeshGroup::Release(const void* holder, MeshRenderable* mesh)

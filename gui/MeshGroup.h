@@ -30,7 +30,6 @@ public:
     // reference, and is deleted when no reference is left. False when the
     // mesh is not in the group.
     bool Release(const void* holder, MeshRenderable* mesh);
-    bool Contains(const MeshRenderable* mesh) const;
     int GetCount() const { return static_cast<int>(meshes_.size()); }
 
     // Every mesh draws with the set of its earliest remaining holder; the

@@ -15,17 +15,11 @@ namespace
 
 constexpr float kGuiFieldOfView = 1.5707964f;
 
-const String& ZKey()
-{
-    static const String key("z");
-    return key;
-}
-
 // The draw order of a transparent mesh: its integer "z" (the GUI stores
 // numbers; text that reads as a number counts too); 0 without one.
 std::int32_t ZOf(MeshRenderable* mesh)
 {
-    const PropertyNode* node = mesh->GetProperties().FindChild(ZKey());
+    const PropertyNode* node = mesh->GetProperties().FindChild(WindowManager::ZKey());
     std::int32_t z = 0;
     if (node != nullptr && node->Value().Get(z))
         return z;
@@ -44,11 +38,15 @@ WindowManager TheWindowManager;
 
 WindowManager::WindowManager() : DepthRange(kFirstPosition, kLastPosition) {}
 
+const String& WindowManager::ZKey()
+{
+    static const String key("z");
+    return key;
+}
+
 WindowManager::~WindowManager()
 {
     queue_.Clear();
-    // The meshes left in the items belong to windows that outlive the manager.
-    items_.clear();
 }
 
 float WindowManager::LayerToDepth(std::int32_t position) const
@@ -302,7 +300,7 @@ void WindowManager::SortByZ(Items& items)
         bool swapped = false;
         for (std::size_t i = 1; i < end; ++i)
         {
-            if (ZOf(items[i - 1].mesh) > ZOf(items[i].mesh))
+            if (items[i - 1].z > items[i].z)
             {
                 std::swap(items[i - 1], items[i]);
                 swapped = true;
@@ -322,15 +320,21 @@ Status WindowManager::DrawItems(const Window* root, bool noAlphaCombine)
     Items& items = entry->second;
     if (!noAlphaCombine)
     {
+        // Read once per frame: the sort compares and pass 1 tests these instead of the properties.
+        for (Item& item : items)
+        {
+            item.z = ZOf(item.mesh);
+            item.afterBlending = DrawsAfterBlending(item.mesh);
+        }
         SortByZ(items);
         for (Item& item : items)
-            if (!DrawsAfterBlending(item.mesh))
+            if (!item.afterBlending)
                 status.Combine(item.mesh->Draw(*item.materials));
     }
     else
     {
         for (auto item = items.rbegin(); item != items.rend(); ++item)
-            if (DrawsAfterBlending(item->mesh))
+            if (item->afterBlending)
                 status.Combine(item->mesh->Draw(*item->materials));
     }
     return status;

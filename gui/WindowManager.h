@@ -19,6 +19,7 @@
 #include "foundation/List.h"
 #include "foundation/Timer.h"
 #include "foundation/Status.h"
+#include "foundation/String.h"
 #include "gui/DepthRange.h"
 #include "gui/MeshGroup.h"
 
@@ -72,11 +73,13 @@ public:
     // Runs the window updates, then draws the shared meshes and every
     // top-level window's own meshes by depth. Fails when a draw failed.
     Status Draw();
-    void Draw(Status& status) { status = Draw(); }
 
     MeshGroup& SharedMeshes() { return shared_; }
     // The transparent meshes drawn with root's tree (null when it has none).
     std::int32_t ItemCount(const Window* root) const;
+
+    // The mesh property that orders a root's transparent meshes.
+    static const String& ZKey();
 
     float GetNear() const { return near_; }
     float GetFar() const { return far_; }
@@ -95,15 +98,18 @@ private:
     bool RouteMove(const Event& event, Window* focused);
     void RouteToChildren(Window* window, const Event& event);
 
-    // A transparent mesh and the set it draws with.
+    // A transparent mesh and the set it draws with; pass 0 reads the mesh's
+    // "z" and whether it draws after blending ("NoAlphaCombine") into it.
     struct Item
     {
         MeshRenderable* mesh = nullptr;
         MaterialSet* materials = nullptr;
+        std::int32_t z = 0;
+        bool afterBlending = false;
     };
     using Items = std::vector<Item>;
 
-    // Sorts by the meshes' "z" (stable: equal keys keep their order).
+    // Sorts by the items' z (stable: equal keys keep their order).
     static void SortByZ(Items& items);
     Status DrawItems(const Window* root, bool noAlphaCombine);
     void SetProjection(MaterialSet& materials) const;
