@@ -16,6 +16,19 @@
 class MeshRenderable;
 class Window;
 
+// A screen quad is two triangles whose corners come in the order top-left,
+// top-right, bottom-left, top-right, bottom-right, bottom-left: x from the
+// left (0) or right (1) edge, y from the top (0) or bottom (1) edge.
+inline constexpr std::int32_t kVerticesPerQuad = 6;
+inline constexpr int kCornerX[kVerticesPerQuad] = {0, 1, 0, 1, 1, 0};
+inline constexpr int kCornerY[kVerticesPerQuad] = {0, 0, 1, 0, 1, 1};
+
+// Pixel edges sit half a pixel before the pixel centres they bound.
+constexpr float ScreenEdge(float edge)
+{
+    return edge - 0.5f;
+}
+
 class GuiMesh : public BufferBlockOwner
 {
 public:

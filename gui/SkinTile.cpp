@@ -18,8 +18,7 @@ struct TileVertex
     float x, y, z, u, v;
 };
 static_assert(sizeof(TileVertex) == 20);
-constexpr std::int32_t kTileVertices = 6;
-constexpr std::int32_t kTileBytes = kTileVertices * static_cast<std::int32_t>(sizeof(TileVertex));
+constexpr std::int32_t kTileBytes = kVerticesPerQuad * static_cast<std::int32_t>(sizeof(TileVertex));
 
 // Maps screen pixels of the render area to clip space: x' = 2x / W - 1, y' = 1 - 2y / H.
 Matrix ScreenProjection()
@@ -83,7 +82,7 @@ bool SkinTile::FillGeometry()
     void* data = nullptr;
     if (!mesh_->Lock(0, data))
         return false;
-    TileVertex vertices[kTileVertices]{};
+    auto* bytes = static_cast<std::uint8_t*>(data);
     // A texture without size or a tile without a visible part draws nothing: the quad stays degenerate.
     if (visible && size.width > 0 && size.height > 0 && clip.width > 0 && clip.height > 0)
     {
@@ -94,18 +93,21 @@ bool SkinTile::FillGeometry()
             uv = UvRect{uv.u1, 0.0f, uv.u2, static_cast<float>(rect.height) / static_cast<float>(size.height)};
         const UvRect shown = MapRectToUv(rect, clip, true, uv);
         const float z = TheWindowManager.LayerToDepth(window_->OwnDepthFront() + depthOffset_);
-        const float left = static_cast<float>(clip.x) - 0.5f;
-        const float top = static_cast<float>(clip.y) - 0.5f;
-        const float right = static_cast<float>(std::int64_t{clip.x} + clip.width) - 0.5f;
-        const float bottom = static_cast<float>(std::int64_t{clip.y} + clip.height) - 0.5f;
-        const TileVertex topLeft{left, top, z, shown.u1, shown.v1};
-        const TileVertex topRight{right, top, z, shown.u2, shown.v1};
-        const TileVertex bottomLeft{left, bottom, z, shown.u1, shown.v2};
-        const TileVertex bottomRight{right, bottom, z, shown.u2, shown.v2};
-        const TileVertex quad[kTileVertices] = {topLeft, topRight, bottomLeft, topRight, bottomRight, bottomLeft};
-        std::memcpy(vertices, quad, sizeof(quad));
+        const float left = static_cast<float>(clip.x);
+        const float top = static_cast<float>(clip.y);
+        const float right = static_cast<float>(std::int64_t{clip.x} + clip.width);
+        const float bottom = static_cast<float>(std::int64_t{clip.y} + clip.height);
+        for (std::int32_t i = 0; i < kVerticesPerQuad; ++i)
+        {
+            const TileVertex vertex{ScreenEdge(kCornerX[i] ? right : left), ScreenEdge(kCornerY[i] ? bottom : top),
+                                    z, kCornerX[i] ? shown.u2 : shown.u1, kCornerY[i] ? shown.v2 : shown.v1};
+            std::memcpy(bytes + i * static_cast<std::int32_t>(sizeof(TileVertex)), &vertex, sizeof(vertex));
+        }
     }
-    std::memcpy(data, vertices, sizeof(vertices));
+    else
+    {
+        std::memset(bytes, 0, kTileBytes);
+    }
     mesh_->Unlock();
     return true;
 }

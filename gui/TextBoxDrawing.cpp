@@ -26,7 +26,6 @@ struct BackgroundVertex
 };
 static_assert(sizeof(GlyphVertex) == 28 && sizeof(BackgroundVertex) == 20);
 
-constexpr std::int32_t kVerticesPerQuad = 6;
 constexpr std::int32_t kTrianglesPerQuad = 2;
 constexpr std::int32_t kGlyphTriangleBytes = 3 * static_cast<std::int32_t>(sizeof(GlyphVertex));
 constexpr std::int32_t kBackgroundTriangleBytes = 3 * static_cast<std::int32_t>(sizeof(BackgroundVertex));
@@ -47,17 +46,6 @@ struct Edges
                      std::min(bottom, clip.bottom)};
     }
 };
-
-// The corners of a quad in the order top-left, top-right, bottom-left,
-// top-right, bottom-right, bottom-left: (x from left 0 / right 1, y from top 0 / bottom 1).
-constexpr int kCornerX[kVerticesPerQuad] = {0, 1, 0, 1, 1, 0};
-constexpr int kCornerY[kVerticesPerQuad] = {0, 0, 1, 0, 1, 1};
-
-// Pixel edges sit half a pixel before the pixel centres they bound.
-float ScreenEdge(float edge)
-{
-    return edge - 0.5f;
-}
 
 std::uint8_t* WriteGlyphQuad(std::uint8_t* at, const Edges& edges, const UvRect& uv, float z, std::uint32_t color)
 {
