@@ -141,18 +141,17 @@ std::vector<uint32_t> OptimizeFaceOrder(const uint32_t* indices, size_t faceCoun
                 next.push_back(v);
             --remaining[v];
         }
+        // The cache's entries are distinct, so only the face's own vertices can repeat one.
+        const auto faceVertices = std::ptrdiff_t(next.size());
         for (uint32_t v : cache)
-            if (std::find(next.begin(), next.end(), v) == next.end())
+            if (std::find(next.begin(), next.begin() + faceVertices, v) == next.begin() + faceVertices)
                 next.push_back(v);
+        // Every vertex gets a new score; those past the modelled size drop out of the cache.
+        touched.assign(next.begin(), next.end());
         for (size_t i = kModelledCacheSize; i < next.size(); ++i)
             cachePosition[next[i]] = -1;
         if (next.size() > kModelledCacheSize)
             next.resize(kModelledCacheSize);
-        // Vertices that dropped out also need new scores.
-        touched.assign(next.begin(), next.end());
-        for (uint32_t v : cache)
-            if (std::find(next.begin(), next.end(), v) == next.end())
-                touched.push_back(v);
         cache.swap(next);
         for (size_t i = 0; i < cache.size(); ++i)
             cachePosition[cache[i]] = int(i);
