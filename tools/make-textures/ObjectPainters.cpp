@@ -36,6 +36,13 @@ float Bar(float at, float position, float halfWidth, float texel)
     return 1.0f - SmoothStep(halfWidth, halfWidth + texel, std::fabs(at - position));
 }
 
+// How far pixel (x, y)'s centre lies from the image's centre: 0 there, 1 at the middle of an edge.
+float RadiusFromCentre(int x, int y, const TextureRecipe& recipe)
+{
+    return std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f, (float(y) + 0.5f) / float(recipe.height) - 0.5f) *
+           2.0f;
+}
+
 }  // namespace
 
 // A wooden door with six recessed panels and a brass handle.
@@ -154,8 +161,7 @@ std::vector<PaintedFile> PaintGlow(const TextureRecipe& recipe)
     {
         for (int x = 0; x < recipe.width; ++x)
         {
-            const float r = std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f,
-                                       (float(y) + 0.5f) / float(recipe.height) - 0.5f) * 2.0f;
+            const float r = RadiusFromCentre(x, y, recipe);
             // The sprite is barely wider than the lantern's cage, so the light fills most of it
             // rather than a small spot in the middle.
             const float halo = std::exp(-r * r * 2.5f) * (1.0f - SmoothStep(0.7f, 1.0f, r));
@@ -175,8 +181,7 @@ std::vector<PaintedFile> PaintSnowflake(const TextureRecipe& recipe)
     {
         for (int x = 0; x < recipe.width; ++x)
         {
-            const float r = std::hypot((float(x) + 0.5f) / float(recipe.width) - 0.5f,
-                                       (float(y) + 0.5f) / float(recipe.height) - 0.5f) * 2.0f;
+            const float r = RadiusFromCentre(x, y, recipe);
             image.AlphaAt(x, y) = 0.95f * (1.0f - SmoothStep(0.35f, 1.0f, r));
         }
     }
