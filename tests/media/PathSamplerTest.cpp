@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "CameraPathFile.h"
 #include "PathSampler.h"
 
 namespace varnholm::media
@@ -12,26 +13,12 @@ namespace varnholm::media
 namespace
 {
 
-AnimationKey Position(float time, const Vec3& p)
-{
-    AnimationKey key;
-    key.InitPosition(time, p.x, p.y, p.z, 0, 0, 0);
-    return key;
-}
-
-AnimationKey Rotation(float time, const std::array<float, 4>& q)
-{
-    AnimationKey key;
-    key.InitRotation(time, Quaternion(q[0], q[1], q[2], q[3]), 0, 0, 0);
-    return key;
-}
-
 TEST(PathSamplerTest, LookingAlongADirectionGivesThatViewWithoutRoll)
 {
     for (const Vec3& wanted : {Vec3(0, 0, 1), Vec3(1, -0.1f, 0), Vec3(-0.3f, -0.2f, -1), Vec3(0.2f, -0.4f, 0.9f),
                                Vec3(0, -0.1f, -1)})
     {
-        const PathSampler sampler({Position(0, Vec3(1, 2, 3))}, {Rotation(0, QuaternionLookingAlong(wanted))});
+        const PathSampler sampler({PositionKey(0, Vec3(1, 2, 3))}, {RotationKey(0, QuaternionLookingAlong(wanted))});
         const PathSampler::Frame frame = sampler.At(5);
         const Vec3 expected = Normalize(wanted);
         EXPECT_NEAR(frame.direction.x, expected.x, 1e-5f);
@@ -46,10 +33,10 @@ TEST(PathSamplerTest, LookingAlongADirectionGivesThatViewWithoutRoll)
 
 TEST(PathSamplerTest, AHalfTurnInTwoKeysTurnsSteadily)
 {
-    const PathSampler sampler({Position(0, Vec3()), Position(20, Vec3(0, 0, 20))},
-                              {Rotation(0, QuaternionLookingAlong(Vec3(0, 0, 1))),
-                               Rotation(10, QuaternionLookingAlong(Vec3(1, 0, 0))),
-                               Rotation(20, QuaternionLookingAlong(Vec3(0, 0, -1)))});
+    const PathSampler sampler({PositionKey(0, Vec3()), PositionKey(20, Vec3(0, 0, 20))},
+                              {RotationKey(0, QuaternionLookingAlong(Vec3(0, 0, 1))),
+                               RotationKey(10, QuaternionLookingAlong(Vec3(1, 0, 0))),
+                               RotationKey(20, QuaternionLookingAlong(Vec3(0, 0, -1)))});
     const PathSampler::Frame frame = sampler.At(5);
     EXPECT_NEAR(std::atan2(frame.direction.x, frame.direction.z), 0.25f * kPi, 0.03f);
     EXPECT_NEAR(sampler.At(10).position.z, 10, 1e-4f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraPathFile.h"
 #include "UdfWriter.h"
 #include "scene/AnimationKey.h"
 
@@ -14,17 +15,13 @@ namespace cam_files
 
 inline AnimationKey PositionKey(float time, float x, float y, float z)
 {
-    AnimationKey key;
-    key.InitPosition(time, x, y, z, 0.0f, 0.0f, 0.0f);
-    return key;
+    return varnholm::media::PositionKey(time, varnholm::media::Vec3(x, y, z));
 }
 
 // A rotation key of the identity turn: the camera looks along +z.
 inline AnimationKey LookAlongZ(float time)
 {
-    AnimationKey key;
-    key.InitRotation(time, Quaternion(), 0.0f, 0.0f, 0.0f);
-    return key;
+    return varnholm::media::RotationKey(time, {0.0f, 0.0f, 0.0f, 1.0f});
 }
 
 inline std::vector<uint8_t> KeyBytes(const AnimationKey& key)
@@ -33,17 +30,11 @@ inline std::vector<uint8_t> KeyBytes(const AnimationKey& key)
     return std::vector<uint8_t>(bytes, bytes + sizeof key);
 }
 
-// The file image of a path with these position and rotation keys.
+// The file image of a path with these position and rotation keys, as the village tool writes it.
 inline std::vector<uint8_t> CamFile(const std::vector<AnimationKey>& positions,
                                     const std::vector<AnimationKey>& rotations)
 {
-    using varnholm::media::UdfNode;
-    UdfNode root = UdfNode::Directory("", "");
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        root.AddLeaf("pos" + std::to_string(i), "pos", KeyBytes(positions[i]));
-    for (std::size_t i = 0; i < rotations.size(); ++i)
-        root.AddLeaf("rot" + std::to_string(i), "rot", KeyBytes(rotations[i]));
-    return varnholm::media::EncodeUdf(root);
+    return varnholm::media::EncodeUdf(varnholm::media::CameraPathTree(positions, rotations));
 }
 
 // A straight path from (x, y, z0) to (x, y, z1) over [start, end], looking along +z.

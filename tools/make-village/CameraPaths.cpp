@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "CameraPathFile.h"
 #include "PropsFile.h"
 #include "SeededRandom.h"
 
@@ -24,13 +25,6 @@ struct WalkSettings
     float clearance = 8, margin = 3, maxLookAngle = 30 * kDegree;
 };
 
-AnimationKey MakeKey(float time, const Vec3& p)
-{
-    AnimationKey key;
-    key.InitPosition(time, p.x, p.y, p.z, 0, 0, 0);
-    return key;
-}
-
 // Rotation keys whose neighbours have a positive dot product (the shorter way round).
 void AppendRotation(std::vector<AnimationKey>& keys, float time, std::array<float, 4> q)
 {
@@ -41,9 +35,7 @@ void AppendRotation(std::vector<AnimationKey>& keys, float time, std::array<floa
             for (float& c : q)
                 c = -c;
     }
-    AnimationKey key;
-    key.InitRotation(time, Quaternion(q[0], q[1], q[2], q[3]), 0, 0, 0);
-    keys.push_back(key);
+    keys.push_back(RotationKey(time, q));
 }
 
 // A direction turned down by pitch below the horizontal, keeping its heading.
@@ -128,7 +120,7 @@ CameraPathKeys WalkKeys(const Polyline& route, const WalkSettings& settings, flo
     const float spacing = settings.speed * settings.keyStep;
     float at = 0;
     Vec2 last = route.PointAt(0);
-    path.positions.push_back(MakeKey(0, Vec3(last.x, settings.eyeHeight, last.y)));
+    path.positions.push_back(PositionKey(0, Vec3(last.x, settings.eyeHeight, last.y)));
     for (int k = 1; k < keys; ++k)
     {
         // The first point along the route a key's spacing away from the last key.
@@ -145,7 +137,7 @@ CameraPathKeys WalkKeys(const Polyline& route, const WalkSettings& settings, flo
         }
         at = high;
         last = route.PointAt(at);
-        path.positions.push_back(MakeKey(settings.keyStep * float(k), Vec3(last.x, settings.eyeHeight, last.y)));
+        path.positions.push_back(PositionKey(settings.keyStep * float(k), Vec3(last.x, settings.eyeHeight, last.y)));
     }
     const PathSampler sampler(path.positions, {});
     for (int k = 0; k < keys; ++k)
@@ -348,7 +340,7 @@ std::vector<CameraPathKeys> PlanFlights(const VillagePlan& plan, const PropsMap&
             const float wantedLength = along.back() * float(k) / float(keys - 1);
             const size_t i = size_t(std::lower_bound(along.begin(), along.end(), wantedLength) - along.begin());
             const Vec3 p = route(float(std::min<size_t>(i, fine)) / fine);
-            path.positions.push_back(MakeKey(keyStep * float(k), p));
+            path.positions.push_back(PositionKey(keyStep * float(k), p));
             Vec3 look = target - p;
             const float pitch = std::atan2(-look.y, std::hypot(look.x, look.z));
             if (pitch > maxPitch)
@@ -392,25 +384,6 @@ std::vector<CameraPathKeys> PlanCameraPaths(const VillagePlan& plan, const Props
         all[i].file = file;
     }
     return all;
-}
-
-UdfNode CameraPathTree(const CameraPathKeys& path)
-{
-    UdfNode root = UdfNode::Directory("", "");
-    auto add = [&](const char* prefix, const std::vector<AnimationKey>& keys) {
-        for (size_t i = 0; i < keys.size(); ++i)
-        {
-            const AnimationKey& key = keys[i];
-            std::vector<uint8_t> bytes;
-            for (float value : {key.time, key.values[0], key.values[1], key.values[2], key.values[3], key.continuity,
-                                key.tension, key.bias})
-                AppendFloat(bytes, value);
-            root.AddLeaf(prefix + std::to_string(i), prefix, std::move(bytes));
-        }
-    };
-    add("pos", path.positions);
-    add("rot", path.rotations);
-    return root;
 }
 
 }  // namespace varnholm::media

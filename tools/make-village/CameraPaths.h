@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "PathSampler.h"
-#include "UdfWriter.h"
 #include "VillagePlan.h"
 #include "data/PropsNode.h"
 
@@ -28,9 +27,5 @@ float ObstacleClearance(const VillagePlan& plan, const Vec3& p);
 // engine will (clearance from the obstacles, a walk's view near its direction of travel, no
 // roll). Throws std::runtime_error when a walk finds no route that passes.
 std::vector<CameraPathKeys> PlanCameraPaths(const VillagePlan& plan, const PropsMap& paths);
-
-// The ".cam" file's tree: children "pos<i>" of type "pos" and "rot<i>" of type "rot", each one
-// 32-byte key.
-UdfNode CameraPathTree(const CameraPathKeys& path);
 
 }  // namespace varnholm::media

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "CameraPathFile.h"
 #include "CameraPaths.h"
 #include "ChartPacker.h"
 #include "ImageWriter.h"
@@ -109,15 +110,8 @@ PreviewCamera StillCamera(const std::vector<CameraPathKeys>& paths, const PropsM
     const std::vector<double> p = RequireNumbers(entry, "Position", 3), t = RequireNumbers(entry, "Target", 3);
     const Vec3 position = Vec3(float(p[0]), float(p[1]), float(p[2]));
     const Vec3 direction = Vec3(float(t[0]), float(t[1]), float(t[2])) - position;
-    const AnimationKey rotation = [&] {
-        const std::array<float, 4> q = QuaternionLookingAlong(direction);
-        AnimationKey key;
-        key.InitRotation(0, Quaternion(q[0], q[1], q[2], q[3]), 0, 0, 0);
-        return key;
-    }();
-    AnimationKey place;
-    place.InitPosition(0, position.x, position.y, position.z, 0, 0, 0);
-    const PathSampler::Frame frame = PathSampler({place}, {rotation}).At(0);
+    const PathSampler::Frame frame =
+        PathSampler({PositionKey(0, position)}, {RotationKey(0, QuaternionLookingAlong(direction))}).At(0);
     return {frame.position, frame.direction, frame.up};
 }
 
@@ -213,7 +207,7 @@ void Run(const ToolOptions& options)
         snow.startColor[i] = color[i]->value.Text();
     output.Write("Media/city.UDF", EncodeUdf(SceneFileTree(scene, snow)));
     for (const CameraPathKeys& path : paths)
-        output.Write("Media/" + path.file, EncodeUdf(CameraPathTree(path)));
+        output.Write("Media/" + path.file, EncodeUdf(CameraPathTree(path.positions, path.rotations)));
     std::printf("make-village: files written %.2f s\n", step.Lap());
 
     // Pictures.
