@@ -82,23 +82,29 @@ public:
     {
         const PathSampler sampler(path.positions, path.rotations);
         const float end = path.Duration();
+        // Steps are half a time unit apart, so the frame half a unit ahead is the next step's own frame.
+        PathSampler::Frame previous = sampler.At(0);
+        PathSampler::Frame frame = previous;
         for (float t = 0; t <= end; t += 0.5f)
         {
-            const PathSampler::Frame frame = sampler.At(t);
+            const PathSampler::Frame next = sampler.At(std::min(end, t + 0.5f));
             const float clear = ObstacleClearance(plan_, frame.position);
             if (clear < clearance_)
                 return "too close to something at t=" + std::to_string(t) + " (" + std::to_string(clear) + ")";
             if (frame.up.y <= 0.92f)
                 return "tilted at t=" + std::to_string(t);
-            if (!walk_)
-                continue;
-            const Vec3 direction = frame.direction;
-            const Vec3 travel = sampler.At(std::min(end, t + 0.5f)).position - sampler.At(std::max(0.0f, t - 0.5f)).position;
-            if (Length(travel) < 1e-3f)
-                return "standing still at t=" + std::to_string(t);
-            const float angle = std::acos(std::clamp(Dot(Normalize(travel), Normalize(direction)), -1.0f, 1.0f));
-            if (angle > maxLookAngle_)
-                return "looking away from the way at t=" + std::to_string(t);
+            if (walk_)
+            {
+                const Vec3 travel = next.position - previous.position;
+                if (Length(travel) < 1e-3f)
+                    return "standing still at t=" + std::to_string(t);
+                const float angle =
+                    std::acos(std::clamp(Dot(Normalize(travel), Normalize(frame.direction)), -1.0f, 1.0f));
+                if (angle > maxLookAngle_)
+                    return "looking away from the way at t=" + std::to_string(t);
+            }
+            previous = frame;
+            frame = next;
         }
         return "";
     }
