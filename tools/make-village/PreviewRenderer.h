@@ -19,7 +19,6 @@ namespace varnholm::media
 struct PreviewSettings
 {
     int width = 1024, height = 768;
-    int supersample = 2;  // rays per pixel along each side, for the loading picture
     float fieldOfView = 75;  // degrees, vertical
     float fogStart = -500, fogEnd = 3000;
     Vec3 fogColor;

@@ -219,10 +219,10 @@ void Run(const ToolOptions& options)
     settings.fieldOfView = float(RequireNumber(preview, "FieldOfView"));
     settings.width = int(RequireNumber(preview, "Width"));
     settings.height = int(RequireNumber(preview, "Height"));
-    settings.supersample = int(RequireNumber(preview, "Supersample"));
     settings.glowSize = float(RequireNumber(preview, "GlowSize"));
     const PreviewRenderer renderer(scene, pages, media, settings);
-    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")), settings.supersample);
+    const int supersample = int(RequireNumber(preview, "Supersample"));
+    Bitmap loading = renderer.Render(StillCamera(paths, RequireProp(preview, "Loading")), supersample);
     const std::string font = options.Get("font");
     if (font.empty())
         throw std::invalid_argument("--font is required");
