@@ -108,8 +108,7 @@ protected:
     std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
                                    std::vector<std::string> environment = {})
     {
-        environment.push_back(config_.ConfigHomeEntry());
-        environment.push_back(config_.TemporaryFilesEntry());
+        std::ranges::copy(config_.ProgramEntries(), std::back_inserter(environment));
         return std::make_unique<Program>(VARNHOLM3D_PATH, arguments, environment);
     }
 
