@@ -23,6 +23,7 @@
 
 class Camera;
 class SceneObject;
+struct RenderItem;
 class SearchPath;
 class TraversalContext;
 
@@ -200,6 +201,10 @@ private:
     // none.
     bool GatherBox(TraversalContext& context, AxisBox& out);
     bool IsOccluded(TraversalContext& context, bool queryWanted, const AxisBox& worldBox);
+    // The item for this node: an occlusion proxy when occluded, else the
+    // renderable with its material, world, flags and lights.
+    void FillItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox,
+                  RenderItem& item);
     void EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox);
 
     // True when node is this node or lies below it, listed or kept as replaced.
