@@ -14,7 +14,6 @@
 // "Lit", "AlphaOrder", "EffectQuality".
 
 #include <array>
-#include <cstring>
 
 #include "d3dx9tex.h"
 #include "data/FilePath.h"

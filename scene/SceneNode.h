@@ -165,9 +165,7 @@ public:
     // local, at most once per pass.
     void UpdateLocalMatrices(TraversalContext& context);
 
-    // The matrices the passes write.
-    const Matrix& GetLocalMatrix() const { return local_; }
-    const Matrix& GetObjectLocalMatrix() const { return objectLocal_; }
+    // The object world matrix the draw pass writes.
     const Matrix& GetObjectWorldMatrix() const { return objectWorld_; }
 
     // Turns world (the node's object world matrix) to face the camera: about
