@@ -106,15 +106,6 @@ int AlphaSourceOf(const PropNameSet& words)
     return diffuse ? 4 : texture ? 2 : 0;
 }
 
-bool PropIsOne(const DataNode& definition, const char* name, bool& out)
-{
-    String text;
-    if (!GetPropText(&definition, String(name), text, true))
-        return false;
-    out = text == "1";
-    return true;
-}
-
 void ApplyFlagProp(const DataNode& definition, const char* name, DWORD& state)
 {
     bool on = false;

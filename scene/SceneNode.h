@@ -168,13 +168,6 @@ public:
     // The object world matrix the draw pass writes.
     const Matrix& GetObjectWorldMatrix() const { return objectWorld_; }
 
-    // Turns world (the node's object world matrix) to face the camera: about
-    // the vertical only with facing X and Y, fully with X, Y and Z. The node's
-    // own rotation and scale act first. A world matrix that cannot be taken
-    // apart is left as it is.
-    void FaceCamera(const Camera& camera, Matrix& world);
-
-private:
     // Calls visit on each child in walk order: from the cursor, once around.
     template <typename Visit>
     void ForEachChild(Visit visit) const
@@ -183,6 +176,14 @@ private:
         for (int i = 0; i < children_.count; ++i, entry = entry->next)
             visit(*entry->value);
     }
+
+    // Turns world (the node's object world matrix) to face the camera: about
+    // the vertical only with facing X and Y, fully with X, Y and Z. The node's
+    // own rotation and scale act first. A world matrix that cannot be taken
+    // apart is left as it is.
+    void FaceCamera(const Camera& camera, Matrix& world);
+
+private:
     template <typename Action>
     void ForTracks(int trackId, bool recursive, Action action);
     // Nodes with a renderable in the subtree, plus one: what a culled or
