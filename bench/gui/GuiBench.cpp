@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FixtureFont.h"
+#include "bench/BackBufferPixel.h"
 #include "d3d9.h"
 #include "device/CurrentDevice.h"
 #include "gui/Charset.h"
@@ -111,45 +112,16 @@ WideString BenchMarkup()
 
 struct World
 {
-    World() : offscreen(kScreen, kScreen)
-    {
-        IDirect3DDevice9* device = CurrentDevice;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-        device->CreateOffscreenPlainSurface(kScreen, kScreen, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        fixture_font::Load(PngText);
-    }
-    ~World()
-    {
-        if (copy != nullptr)
-            copy->Release();
-        if (backBuffer != nullptr)
-            backBuffer->Release();
-    }
-
-    void BeginFrame()
-    {
-        CurrentDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        CurrentDevice->BeginScene();
-    }
+    World() : offscreen(kScreen, kScreen) { fixture_font::Load(PngText); }
 
     std::uint32_t EndFrame()
     {
         CurrentDevice->EndScene();
-        CurrentDevice->GetRenderTargetData(backBuffer, copy);
-        D3DLOCKED_RECT locked{};
-        const RECT one{8, 8, 9, 9};
-        std::uint32_t pixel = 0;
-        if (SUCCEEDED(copy->LockRect(&locked, &one, D3DLOCK_READONLY)))
-        {
-            std::memcpy(&pixel, locked.pBits, 4);
-            copy->UnlockRect();
-        }
-        return pixel;
+        return pixel.Read(8, 8);
     }
 
     OffscreenApplication offscreen;
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DSurface9* copy = nullptr;
+    BackBufferPixel pixel{kScreen, kScreen};
 };
 
 World& TheWorld()
@@ -172,9 +144,10 @@ struct WindowScene
             windows.push_back(std::move(window));
         }
         // The first draw makes the meshes and writes the quads.
-        TheWorld().BeginFrame();
+        World& world = TheWorld();
+        BeginClearedFrame();
         TheWindowManager.Draw();
-        TheWorld().EndFrame();
+        world.EndFrame();
     }
     ~WindowScene()
     {
@@ -190,7 +163,7 @@ void BM_WindowManagerDraw(benchmark::State& state)
     WindowScene scene;
     for (auto _ : state)
     {
-        world.BeginFrame();
+        BeginClearedFrame();
         Status status = TheWindowManager.Draw();
         benchmark::DoNotOptimize(status);
         benchmark::DoNotOptimize(world.EndFrame());
@@ -205,7 +178,7 @@ void BM_MeshRenderableDraw(benchmark::State& state)
     // The manager's order: the farthest window (shown first) first.
     for (auto _ : state)
     {
-        world.BeginFrame();
+        BeginClearedFrame();
         Status status = StatusOk;
         for (const auto& window : scene.windows)
             status.Combine(window->mesh.Mesh()->Draw(window->mesh.Materials()));
@@ -237,7 +210,7 @@ void BM_TextBoxSetMarkupAndDraw(benchmark::State& state)
     for (auto _ : state)
     {
         box.SetMarkup(markup);
-        world.BeginFrame();
+        BeginClearedFrame();
         Status status = TheWindowManager.Draw();
         benchmark::DoNotOptimize(status);
         benchmark::DoNotOptimize(world.EndFrame());
@@ -343,14 +316,14 @@ void BM_PrebuiltQuadsDraw(benchmark::State& state)
     World& world = TheWorld();
     TextBox box;
     ShowBenchText(box, BenchMarkup());
-    world.BeginFrame();
+    BeginClearedFrame();
     TheWindowManager.Draw();
     world.EndFrame();
     PrebuiltText text(box);
     box.Hide();
     for (auto _ : state)
     {
-        world.BeginFrame();
+        BeginClearedFrame();
         text.Draw();
         benchmark::DoNotOptimize(world.EndFrame());
     }

@@ -3,16 +3,11 @@
 // the shell itself allows, before any scene is drawn.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
 
-#include "platform/d3d9/in_process_library.h"
-#include "platform/dinput8/in_process_library.h"
+#include "bench/saver/SaverBenchRun.h"
 #include "saver/SaverApplication.h"
-#include "win32_testing.h"
 
 namespace
 {
@@ -51,12 +46,12 @@ private:
 
 void FullScreenLoop(benchmark::State& state)
 {
-    varnholm::d3d9::RegisterInProcessLibrary();
-    varnholm::dinput8::RegisterInProcessLibrary();
-    // Default settings, whatever the user's own are.
-    char pattern[] = "/tmp/varnholm-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    varnholm::testing::ScopedRegistry registry(folder + "/registry");
+    const SaverBenchRun run;
+    if (!run.Ready())
+    {
+        state.SkipWithError("no folder for the run's settings");
+        return;
+    }
 
     for (auto _ : state)
     {
@@ -66,9 +61,7 @@ void FullScreenLoop(benchmark::State& state)
             state.SkipWithError("the full-screen saver could not start");
             break;
         }
-        state.counters["width"] = saver.GetCurrentSettings().displayMode.Width;
-        state.counters["height"] = saver.GetCurrentSettings().displayMode.Height;
-        state.counters["multisample"] = saver.GetCurrentSettings().multiSampleType;
+        SaverBenchRun::CountDisplayMode(state, saver);
         saver.StartTiming();
         const auto start = SteadyClock::now();
         saver.Run();
@@ -76,7 +69,6 @@ void FullScreenLoop(benchmark::State& state)
         state.counters["frames"] = static_cast<double>(saver.Frames());
         state.counters["frames_per_second"] = static_cast<double>(saver.Frames()) / seconds;
     }
-    std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(FullScreenLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

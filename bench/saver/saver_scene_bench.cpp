@@ -6,16 +6,11 @@
 // run, and their ratio.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
 
-#include "platform/d3d9/in_process_library.h"
-#include "platform/dinput8/in_process_library.h"
+#include "bench/saver/SaverBenchRun.h"
 #include "saver/SnowSceneApplication.h"
-#include "win32_testing.h"
 
 namespace
 {
@@ -91,12 +86,13 @@ private:
 
 void FullScene(benchmark::State& state)
 {
-    varnholm::d3d9::RegisterInProcessLibrary();
-    varnholm::dinput8::RegisterInProcessLibrary();
+    const SaverBenchRun run;
+    if (!run.Ready())
+    {
+        state.SkipWithError("no folder for the run's settings");
+        return;
+    }
     // Default settings at 1024 x 768, whatever the user's own are.
-    char pattern[] = "/tmp/varnholm-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    varnholm::testing::ScopedRegistry registry(folder + "/registry");
     Settings settings;
     settings.UseDesktop = false;
     settings.Width = 1024;
@@ -113,9 +109,7 @@ void FullScene(benchmark::State& state)
             state.SkipWithError("the screensaver could not start");
             break;
         }
-        state.counters["width"] = saver.GetCurrentSettings().displayMode.Width;
-        state.counters["height"] = saver.GetCurrentSettings().displayMode.Height;
-        state.counters["multisample"] = saver.GetCurrentSettings().multiSampleType;
+        SaverBenchRun::CountDisplayMode(state, saver);
         saver.Run();
         state.counters["shell_startup_s"] = SecondsBetween(saver.created, saver.deviceReady);
         state.counters["first_scene_frame_s"] = SecondsBetween(saver.created, saver.firstSceneFrame);
@@ -125,7 +119,6 @@ void FullScene(benchmark::State& state)
         state.counters["scene_fps"] = sceneFps;
         state.counters["scene_to_empty"] = sceneFps / emptyFps;
     }
-    std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(FullScene)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "OffscreenApplication.h"
+#include "bench/BackBufferPixel.h"
 #include "data/SearchPath.h"
 #include "device/DeviceStateCache.h"
 #include "foundation/Clock.h"
@@ -71,42 +71,24 @@ struct World
         CurrentDevice->CreateVertexBuffer(kParticles * kQuadVertices * sizeof(QuadVertex),
                                           D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kQuadFvf, D3DPOOL_DEFAULT,
                                           &buffer, nullptr);
-        CurrentDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-        CurrentDevice->CreateOffscreenPlainSurface(OffscreenApplication::Width, OffscreenApplication::Height,
-                                                   D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
     }
     ~World()
     {
         node.SetRenderable(nullptr);
         delete emitter;
-        for (IUnknown* object : {static_cast<IUnknown*>(buffer), static_cast<IUnknown*>(backBuffer),
-                                 static_cast<IUnknown*>(copy)})
-        {
-            if (object != nullptr)
-                object->Release();
-        }
+        if (buffer != nullptr)
+            buffer->Release();
     }
 
-    void BeginFrame()
-    {
-        CurrentDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        CurrentDevice->BeginScene();
-    }
     void EndFrame()
     {
         CurrentDevice->EndScene();
-        CurrentDevice->GetRenderTargetData(backBuffer, copy);
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        {
-            benchmark::DoNotOptimize(*static_cast<std::uint32_t*>(locked.pBits));
-            copy->UnlockRect();
-        }
+        benchmark::DoNotOptimize(pixel.Read(0, 0));
     }
 
     void EmitterFrame()
     {
-        BeginFrame();
+        BeginClearedFrame();
         benchmark::DoNotOptimize(emitter->Draw(node.GetMaterial()));
         EndFrame();
     }
@@ -114,7 +96,7 @@ struct World
     // The emitter's step and quad fill written over a plain array.
     void PlainFrame()
     {
-        BeginFrame();
+        BeginClearedFrame();
         const std::uint64_t now = Clock::Now();
         const float e = static_cast<float>(static_cast<double>(now - plainLastStep) * ParticleTimeFactor);
         if (e > 0.0f)
@@ -166,8 +148,7 @@ struct World
     std::vector<Particle> plain;
     std::uint64_t plainLastStep = Clock::Now();
     IDirect3DVertexBuffer9* buffer = nullptr;
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DSurface9* copy = nullptr;
+    BackBufferPixel pixel{OffscreenApplication::Width, OffscreenApplication::Height};
 };
 
 OffscreenApplication* device = nullptr;

@@ -21,6 +21,7 @@
 
 #include "OffscreenApplication.h"
 #include "SceneMeshes.h"
+#include "bench/BackBufferPixel.h"
 #include "bench/KeepScratchMemory.h"
 #include "d3d9.h"
 #include "device/DeviceStateCache.h"
@@ -58,10 +59,8 @@ struct World
         // tenth of them.
         camera.SetProjection(1.0f, 100.0f, 0.3926991f, 1.0f);
         camera.SetView(Vector3(0.0f, 3.0f, 0.0f), Vector3(0.0f, -0.05f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
-        IDirect3DDevice9* device = CurrentDevice;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-        device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        return backBuffer != nullptr && copy != nullptr;
+        pixel = std::make_unique<BackBufferPixel>(kSize, kSize);
+        return pixel->Ready();
     }
 
     static MeshRenderable* NewMesh(MeshData& mesh)
@@ -134,10 +133,7 @@ struct World
 
     void Destroy()
     {
-        if (copy != nullptr)
-            copy->Release();
-        if (backBuffer != nullptr)
-            backBuffer->Release();
+        pixel.reset();
         // The tree and its meshes hold device buffers: they go before the device.
         root.reset();
         box.reset();
@@ -148,8 +144,7 @@ struct World
     double Frame(std::uint32_t flags)
     {
         RenderStats::Instance().Current().Clear();
-        CurrentDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        CurrentDevice->BeginScene();
+        BeginClearedFrame();
         TraversalContext context(camera);
         context.flags = flags;
         RenderQueue queue(&context);
@@ -160,23 +155,9 @@ struct World
         queue.DrawWithOcclusion();
         queue.Clear();
         CurrentDevice->EndScene();
-        benchmark::DoNotOptimize(ReadPixel());
+        // Reading a pixel back finishes the frame.
+        benchmark::DoNotOptimize(pixel->Read(kSize / 2, kSize / 2));
         return std::chrono::duration<double>(drawn - start).count();
-    }
-
-    // Reading a pixel back finishes the frame.
-    std::uint32_t ReadPixel()
-    {
-        CurrentDevice->GetRenderTargetData(backBuffer, copy);
-        D3DLOCKED_RECT locked{};
-        const RECT one{kSize / 2, kSize / 2, kSize / 2 + 1, kSize / 2 + 1};
-        std::uint32_t pixel = 0;
-        if (SUCCEEDED(copy->LockRect(&locked, &one, D3DLOCK_READONLY)))
-        {
-            std::memcpy(&pixel, locked.pBits, 4);
-            copy->UnlockRect();
-        }
-        return pixel;
     }
 
     // The whole back buffer as rows of B, G, R, A bytes.
@@ -197,8 +178,7 @@ struct World
     std::unique_ptr<MeshData> box;
     std::unique_ptr<SceneNode> root;
     Camera camera;
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DSurface9* copy = nullptr;
+    std::unique_ptr<BackBufferPixel> pixel;
 };
 
 World* world = nullptr;

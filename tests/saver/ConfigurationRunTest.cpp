@@ -101,8 +101,8 @@ private:
             GTEST_SKIP() << "needs an X server";
         }
         // No accessibility bus: the toolkit would try to start one for every run.
-        std::vector<std::string> environment = {config_.ConfigHomeEntry(), config_.TemporaryFilesEntry(),
-                                                "NO_AT_BRIDGE=1"};
+        std::vector<std::string> environment = config_.ProgramEntries();
+        environment.push_back("NO_AT_BRIDGE=1");
         if (!displayName.empty())
         {
             environment.push_back("DISPLAY=" + displayName);

@@ -91,13 +91,9 @@ public:
 protected:
     std::string SoundFile() const { return folder_.File("sound.raw"); }
 
-    std::string ErrorFile() const { return folder_.File("stderr.txt"); }
-
-    std::string ErrorText() const
-    {
-        std::ifstream file(ErrorFile());
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    static constexpr const char* ErrorFileName = "stderr.txt";
+    std::string ErrorFile() const { return folder_.File(ErrorFileName); }
+    std::string ErrorText() const { return folder_.Text(ErrorFileName); }
 
     TemporaryFolder folder_;
     // Apart from the working folder, which must hold only what the run was given.

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@ protected:
     std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
                                    std::vector<std::string> environment = {})
     {
-        environment.push_back(folder_.ConfigHomeEntry());
-        environment.push_back(folder_.TemporaryFilesEntry());
+        std::ranges::copy(folder_.ProgramEntries(), std::back_inserter(environment));
         StartOptions options;
         options.extraEnvironment = environment;
         options.removedEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -38,13 +38,14 @@ protected:
         return std::make_unique<Program>(VARNHOLM3D_PATH, arguments, options);
     }
 
-    std::string ErrorFile() const { return folder_.File("stderr.txt"); }
+    static constexpr const char* ErrorFileName = "stderr.txt";
+    std::string ErrorFile() const { return folder_.File(ErrorFileName); }
 
     std::vector<std::string> ErrorLines() const
     {
-        std::ifstream file(ErrorFile());
+        std::istringstream text(folder_.Text(ErrorFileName));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
+        for (std::string line; std::getline(text, line);)
         {
             lines.push_back(line);
         }

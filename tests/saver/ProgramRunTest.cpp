@@ -19,48 +19,16 @@
 #include <vector>
 
 #include "saver/RunningProgram.h"
+#include "saver/ScreenFrame.h"
 #include "saver/TemporaryFolder.h"
 
 namespace
 {
 
 using namespace running_program;
+using namespace screen_frame;
 
 const std::string SaverTitle = "Varnholm 3D Screensaver";
-
-struct Rgb
-{
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-           std::abs(a.blue - b.blue) <= tolerance;
-}
-
-// What the screen shows at a point of the root window.
-Rgb ScreenPixel(Display* display, int x, int y)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-    {
-        return {-1, -1, -1};
-    }
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    const Rgb colour{static_cast<int>((pixel & image->red_mask) >> 16),
-                     static_cast<int>((pixel & image->green_mask) >> 8),
-                     static_cast<int>(pixel & image->blue_mask)};
-    XDestroyImage(image);
-    return colour;
-}
 
 // A 24-bit uncompressed BMP file, top row first.
 struct Picture
@@ -122,12 +90,12 @@ bool ScreenShows(Display* display, const std::vector<Sample>& samples, int toler
                  std::chrono::seconds limit)
 {
     auto shows = [&](const Sample& sample)
-    { return Near(ScreenPixel(display, sample.x, sample.y), sample.colour, tolerance); };
+    { return Distance(GrabPixel(display, sample.x, sample.y), sample.colour) <= tolerance; };
     const bool shown = WaitFor(limit, [&] { return std::all_of(samples.begin(), samples.end(), shows); });
     for (const Sample& sample : samples)
     {
         EXPECT_TRUE(shows(sample)) << "at " << sample.x << ", " << sample.y << ": "
-                                   << ScreenPixel(display, sample.x, sample.y) << " instead of "
+                                   << GrabPixel(display, sample.x, sample.y) << " instead of "
                                    << sample.colour;
     }
     return shown;
@@ -140,8 +108,7 @@ protected:
     std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
                                    std::vector<std::string> environment = {})
     {
-        environment.push_back(config_.ConfigHomeEntry());
-        environment.push_back(config_.TemporaryFilesEntry());
+        std::ranges::copy(config_.ProgramEntries(), std::back_inserter(environment));
         return std::make_unique<Program>(VARNHOLM3D_PATH, arguments, environment);
     }
 
@@ -185,9 +152,9 @@ protected:
             {width / 2, height / 2}, {0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
         auto lit = [&](const std::pair<int, int>& point)
         {
-            const Rgb colour = ScreenPixel(display_, point.first, point.second);
-            const bool dark = std::max({colour.red, colour.green, colour.blue}) < 40;
-            return !dark && !Near(colour, Rgb{100, 0, 0}, 3);
+            const Rgb colour = GrabPixel(display_, point.first, point.second);
+            const bool dark = Brightest(colour) < 40;
+            return !dark && Distance(colour, Rgb{100, 0, 0}) > 3;
         };
         ASSERT_TRUE(WaitFor(std::chrono::seconds(60), [&] { return std::all_of(points.begin(), points.end(), lit); }))
             << "no frame over the whole screen";
@@ -195,13 +162,13 @@ protected:
         std::vector<Rgb> first;
         for (const auto& point : points)
         {
-            first.push_back(ScreenPixel(display_, point.first, point.second));
+            first.push_back(GrabPixel(display_, point.first, point.second));
         }
         auto moved = [&]
         {
             for (std::size_t i = 0; i < points.size(); ++i)
             {
-                if (!Near(ScreenPixel(display_, points[i].first, points[i].second), first[i], 8))
+                if (Distance(GrabPixel(display_, points[i].first, points[i].second), first[i]) > 8)
                 {
                     return true;
                 }

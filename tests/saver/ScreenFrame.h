@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "saver/SmallScene.h"
+#include "saver/ScreenColour.h"
 
 namespace screen_frame
 {
 
-using small_scene::Rgb;
+using screen_colour::Rgb;
 
 inline int Distance(const Rgb& a, const Rgb& b)
 {
@@ -82,6 +82,26 @@ struct Frame
     }
 };
 
+// The colour of an image's pixel, from the server's 24-bit true-colour layout.
+inline Rgb PixelColour(XImage* image, int x, int y)
+{
+    const unsigned long pixel = XGetPixel(image, x, y);
+    return Rgb{static_cast<int>((pixel & image->red_mask) >> 16), static_cast<int>((pixel & image->green_mask) >> 8),
+               static_cast<int>(pixel & image->blue_mask)};
+}
+
+// What the screen shows at a point of the display's default root window;
+// (-1, -1, -1) when it cannot be read.
+inline Rgb GrabPixel(Display* display, int x, int y)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {-1, -1, -1};
+    const Rgb colour = PixelColour(image, 0, 0);
+    XDestroyImage(image);
+    return colour;
+}
+
 // The whole screen of the display's default root window; empty when it
 // cannot be read.
 inline Frame Grab(Display* display)
@@ -99,12 +119,7 @@ inline Frame Grab(Display* display)
     frame.pixels.reserve(static_cast<std::size_t>(width * height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-        {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            frame.pixels.push_back(Rgb{static_cast<int>((pixel & image->red_mask) >> 16),
-                                       static_cast<int>((pixel & image->green_mask) >> 8),
-                                       static_cast<int>(pixel & image->blue_mask)});
-        }
+            frame.pixels.push_back(PixelColour(image, x, y));
     XDestroyImage(image);
     return frame;
 }

@@ -8,24 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <ostream>
+
+#include "saver/ScreenColour.h"
 
 namespace small_scene
 {
 
-struct Rgb
-{
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-
-    bool operator==(const Rgb&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
+using screen_colour::Rgb;
 
 inline constexpr Rgb LoadingColour{240, 160, 0};
 inline constexpr Rgb ClearColour{0, 160, 160};

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -333,18 +332,16 @@ protected:
     void Start()
     {
         StartOptions options;
-        options.extraEnvironment = {"DISPLAY=" + server_->Display(),
-                                    folder_.ConfigHomeEntry(),
-                                    folder_.TemporaryFilesEntry(),
-                                    "SDL_VIDEODRIVER=x11",
-                                    "SDL_AUDIODRIVER=disk",
-                                    "SDL_DISKAUDIOFILE=" + AudioFile().string(),
-                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+        options.extraEnvironment = folder_.ProgramEntries();
+        options.extraEnvironment.insert(options.extraEnvironment.end(),
+                                        {"DISPLAY=" + server_->Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+                                         "SDL_DISKAUDIOFILE=" + AudioFile().string(),
+                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
         options.removedEnvironment = {"DISPLAY",           "TMPDIR",
                                       "SDL_VIDEODRIVER",   "SDL_AUDIODRIVER",
                                       "SDL_DISKAUDIOFILE", "DBUS_SESSION_BUS_ADDRESS"};
         options.workingFolder = folder_.Path().string();
-        options.errorFile = folder_.File("stderr.txt");
+        options.errorFile = folder_.File(ErrorFileName);
         program_ = std::make_unique<Program>(VARNHOLM3D_BARE_PATH, std::vector<std::string>{"/s"}, options);
         ASSERT_TRUE(program_->Started());
         ASSERT_NE(WaitForWindow(display_, SaverTitle, std::chrono::seconds(30)), 0u)
@@ -397,11 +394,8 @@ protected:
         return error ? 0 : size;
     }
 
-    std::string ErrorText() const
-    {
-        std::ifstream file(folder_.File("stderr.txt"));
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    static constexpr const char* ErrorFileName = "stderr.txt";
+    std::string ErrorText() const { return folder_.Text(ErrorFileName); }
 
     std::unique_ptr<PrivateXServer> server_;
     Display* display_ = nullptr;

@@ -5,8 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class TemporaryFolder
 {
@@ -39,6 +42,15 @@ public:
     // A program started with this keeps its temporary files here, so they go
     // with the folder even when the program is killed before it removes them.
     std::string TemporaryFilesEntry() const { return "TMPDIR=" + path_.string(); }
+    // Both entries: a program started with them keeps its settings and its
+    // temporary files here.
+    std::vector<std::string> ProgramEntries() const { return {ConfigHomeEntry(), TemporaryFilesEntry()}; }
+    // The whole text of a file here; empty when there is none.
+    std::string Text(const std::string& name) const
+    {
+        std::ifstream file(path_ / name);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
 
 private:
     std::filesystem::path path_;
