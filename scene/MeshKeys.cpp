@@ -16,18 +16,6 @@ bool IsEnd(const D3DVERTEXELEMENT9& element)
     return std::memcmp(&element, &kEnd, sizeof(kEnd)) == 0;
 }
 
-std::int64_t DataSize(const DataNode* node)
-{
-    return node != nullptr && node->GetData() != nullptr ? node->GetDataSize() : 0;
-}
-
-// The child when it has at least minimum bytes of data, else null.
-DataNode* ChildWithData(const DataNode& definition, const char* name, std::int64_t minimum)
-{
-    DataNode* child = definition.FindChild(String(name));
-    return child != nullptr && child->GetData() != nullptr && DataSize(child) >= minimum ? child : nullptr;
-}
-
 std::int32_t IntAt(const DataNode& node, std::int64_t index)
 {
     std::int32_t value = 0;

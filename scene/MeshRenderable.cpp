@@ -65,11 +65,21 @@ EffectMaterial* MeshRenderable::EffectForLayer(const MaterialSet& materials, int
     return materials.layers[layer].effect;
 }
 
+const VertexFormat& MeshRenderable::DefaultFormat()
+{
+    if (!defaultFormatKnown_)
+    {
+        defaultFormat_ = mesh_->DefaultVertexFormat();
+        defaultFormatKnown_ = true;
+    }
+    return defaultFormat_;
+}
+
 bool MeshRenderable::SelectGeometry(const EffectMaterial* effect)
 {
     if (mesh_ == nullptr)
         return static_cast<bool>(geometry_);
-    const VertexFormat format = effect != nullptr ? effect->GetVertexFormat() : mesh_->DefaultVertexFormat();
+    const VertexFormat& format = effect != nullptr ? effect->GetVertexFormat() : DefaultFormat();
     if (const auto* entry = conversions_.Find(format))
     {
         geometry_ = entry->value;

@@ -26,7 +26,11 @@ public:
     ~MeshRenderable() override = default;
 
     // The source geometry; not owned, it must outlive the renderable's batches.
-    void SetMeshData(MeshData* mesh) { mesh_ = mesh; }
+    void SetMeshData(MeshData* mesh)
+    {
+        mesh_ = mesh;
+        defaultFormatKnown_ = false;
+    }
     MeshData* GetMeshData() const { return mesh_; }
     // The buffer description conversions are made from (the scene loader copies its own in).
     GeometryDesc& GetGeometryDesc() { return desc_; }
@@ -62,8 +66,12 @@ protected:
 
 private:
     Status DrawLayer(MaterialSet& materials, int layer, EffectMaterial* effect, bool& lightsApplied);
+    // The mesh's fixed-function layout, built on first use after the mesh data was set.
+    const VertexFormat& DefaultFormat();
 
     MeshData* mesh_ = nullptr;
+    VertexFormat defaultFormat_;
+    bool defaultFormatKnown_ = false;
     OrderedMap<VertexFormat, SharedPtr<GeometryBatch>, VertexFormatOrder> conversions_;
     GeometryDesc desc_;
     SharedPtr<GeometryBatch> geometry_;

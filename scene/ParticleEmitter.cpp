@@ -101,12 +101,7 @@ Vector3 RandomConeDirection(const Vector3& axis, float angle)
 
 ParticleEmitter::ParticleEmitter() : lastStepTime_(Clock::Now()) {}
 
-ParticleEmitter::~ParticleEmitter()
-{
-    frameWeights_.Clear();
-    frameTable_.Clear();
-    particles_.Clear();
-}
+ParticleEmitter::~ParticleEmitter() = default;
 
 ParticleEmitter* ParticleEmitter::SetUp(SceneNode& node, const SearchPath& searchPath)
 {

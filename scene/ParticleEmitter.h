@@ -105,8 +105,6 @@ public:
 
 private:
     void ReadProperties(const PropertyNode& properties);
-    // Sets the renderer's flags from what was read.
-    void DecideDrawing(const RandomValue& sizeShape);
 
     std::uint64_t lastStepTime_;
     List<Particle> particles_;

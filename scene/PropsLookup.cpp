@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "scene/SceneFileValues.h"
+
 namespace
 {
 
@@ -22,25 +24,15 @@ bool HasChildren(const DataNode* node)
     return node->GetChildren().count > 0;
 }
 
-// Calls visit on each child of node in file order.
-template <typename Visit>
-void ForEachChild(const DataNode* node, Visit visit)
-{
-    const DataNode::ChildMap& children = node->GetChildren();
-    const auto* entry = children.first;
-    for (int i = 0; i < children.count; ++i, entry = entry->next)
-        visit(static_cast<const DataNode*>(entry->value));
-}
-
 const DataNode* FindChildNoCase(const DataNode* node, const String& name)
 {
     const DataNode* found = nullptr;
-    ForEachChild(node,
-                 [&](const DataNode* child)
-                 {
-                     if (found == nullptr && String::CompareNoCase(child->GetName(), name) == 0)
-                         found = child;
-                 });
+    ForEachChildOf(*node,
+                   [&](const DataNode& child)
+                   {
+                       if (found == nullptr && String::CompareNoCase(child.GetName(), name) == 0)
+                           found = &child;
+                   });
     return found;
 }
 
@@ -103,6 +95,15 @@ bool GetPropText(const DataNode* definition, const String& name, String& text, b
     return true;
 }
 
+bool PropIsOne(const DataNode& definition, const char* name, bool& out)
+{
+    String text;
+    if (!GetPropText(&definition, String(name), text, true))
+        return false;
+    out = text == "1";
+    return true;
+}
+
 bool CollectPropNames(const DataNode* definition, const String& name, PropNameSet& names, bool inherit)
 {
     const DataNode* found = FindProp(definition, name, inherit);
@@ -113,12 +114,12 @@ bool CollectPropNames(const DataNode* definition, const String& name, PropNameSe
         names.Insert(found->GetDataAsString());
         return true;
     }
-    ForEachChild(found,
-                 [&](const DataNode* entry)
-                 {
-                     if (!HasChildren(entry))
-                         names.Insert(entry->GetDataAsString());
-                 });
+    ForEachChildOf(*found,
+                   [&](const DataNode& entry)
+                   {
+                       if (!HasChildren(&entry))
+                           names.Insert(entry.GetDataAsString());
+                   });
     return true;
 }
 
@@ -140,15 +141,15 @@ bool LoadProps(const DataNode* definition, PropertyNode& target, bool inherit)
 
 void FlattenPropsInto(const DataNode* node, PropertyNode& target)
 {
-    ForEachChild(node,
-                 [&](const DataNode* entry)
-                 {
-                     const String name = entry->GetName();
-                     if (target.FindChild(name) != nullptr)
-                         return;
-                     if (HasChildren(entry))
-                         FlattenPropsInto(entry, *target.FindOrAddChild(name));
-                     else
-                         target.SetChildValue(name, entry->GetDataAsString());
-                 });
+    ForEachChildOf(*node,
+                   [&](const DataNode& entry)
+                   {
+                       const String name = entry.GetName();
+                       if (target.FindChild(name) != nullptr)
+                           return;
+                       if (HasChildren(&entry))
+                           FlattenPropsInto(&entry, *target.FindOrAddChild(name));
+                       else
+                           target.SetChildValue(name, entry.GetDataAsString());
+                   });
 }

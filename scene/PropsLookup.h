@@ -24,6 +24,10 @@ const DataNode* FindProp(const DataNode* definition, const String& name, bool in
 // unchanged, when the property is absent.
 bool GetPropText(const DataNode* definition, const String& name, String& text, bool inherit);
 
+// Whether the inherited property's text is "1"; false, out unchanged, when
+// the property is absent.
+bool PropIsOne(const DataNode& definition, const char* name, bool& out);
+
 // Adds the texts of the property's leaf entries to names, or the property's
 // own text when it has no entries; false when the property is absent.
 bool CollectPropNames(const DataNode* definition, const String& name, PropNameSet& names, bool inherit);

@@ -20,16 +20,6 @@ namespace
 
 constexpr float kObjectTransformTolerance = 0.01f;
 
-// Calls visit on each child of a scene node in walk order: from the cursor, once around.
-template <typename Visit>
-void ForEachSceneChild(SceneNode& node, Visit visit)
-{
-    SceneNode::ChildMap& children = node.GetChildren();
-    auto* entry = children.cursor;
-    for (int i = 0; i < children.count; ++i, entry = entry->next)
-        visit(*entry->value);
-}
-
 // The data nodes that the file reaches through more than one listing, or
 // below such a listing: two definitions may share one "Verts" (or a whole
 // definition), and only one of them can take over its bytes.
@@ -339,7 +329,7 @@ bool Scene::HasBone(SceneNode& node)
 void Scene::MoveBoneSubtrees()
 {
     std::vector<SceneNode*> children;
-    ForEachSceneChild(root_, [&](SceneNode& child) { children.push_back(&child); });
+    root_.ForEachChild([&](SceneNode& child) { children.push_back(&child); });
     for (SceneNode* child : children)
     {
         if (!HasBone(*child))
@@ -353,7 +343,7 @@ void Scene::ComputeBoneOffsets(SceneNode& node, const Matrix& parentWorld)
 {
     const Matrix world = Matrix::Multiply(node.GetTransform(true).GetMatrix(), parentWorld);
     node.SetBoneOffset(InvertMatrix(world));
-    ForEachSceneChild(node, [&](SceneNode& child) { ComputeBoneOffsets(child, world); });
+    node.ForEachChild([&](SceneNode& child) { ComputeBoneOffsets(child, world); });
 }
 
 void Scene::ReplaceRenderable(SceneNode& node, SceneObject* renderable)

@@ -38,11 +38,22 @@ bool ReadChildFloat(const DataNode& definition, const char* name, float& out)
     return definition.GetChildData(String(name), &out, sizeof(out));
 }
 
+std::int64_t DataSize(const DataNode* node)
+{
+    return node != nullptr && node->GetData() != nullptr ? node->GetDataSize() : 0;
+}
+
+DataNode* ChildWithData(const DataNode& definition, const char* name, std::int64_t minimum)
+{
+    DataNode* child = definition.FindChild(String(name));
+    return child != nullptr && child->GetData() != nullptr && DataSize(child) >= minimum ? child : nullptr;
+}
+
 bool ReadChildMatrix(const DataNode& definition, const char* name, Matrix& out)
 {
-    const DataNode* child = definition.FindChild(String(name));
-    if (child == nullptr || child->GetData() == nullptr ||
-        child->GetDataSize() < kMatrixFloats * static_cast<std::int32_t>(sizeof(float)))
+    constexpr auto kMatrixBytes = static_cast<std::int64_t>(kMatrixFloats * sizeof(float));
+    const DataNode* child = ChildWithData(definition, name, kMatrixBytes);
+    if (child == nullptr)
         return false;
     std::memcpy(&out.m[0][0], child->GetData(), kMatrixFloats * sizeof(float));
     // The stored kind word is 0 in every file we make, but a file could claim

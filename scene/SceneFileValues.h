@@ -27,6 +27,11 @@ void ForEachChildOf(const DataNode& node, Visit visit)
         visit(*entry->value);
 }
 
+// The node's data size in bytes; 0 for a null node or one without data.
+std::int64_t DataSize(const DataNode* node);
+// The named child when it has data of at least minimum bytes, else null.
+DataNode* ChildWithData(const DataNode& definition, const char* name, std::int64_t minimum);
+
 bool ReadChildColor(const DataNode& definition, const char* name, Color& out);
 bool ReadChildBox(const DataNode& definition, const char* name, AxisBox& out);
 bool ReadChildInt(const DataNode& definition, const char* name, std::int32_t& out);

@@ -14,7 +14,6 @@
 // "Lit", "AlphaOrder", "EffectQuality".
 
 #include <array>
-#include <cstring>
 
 #include "d3dx9tex.h"
 #include "data/FilePath.h"
@@ -105,15 +104,6 @@ int AlphaSourceOf(const PropNameSet& words)
     if (diffuse && texture)
         return 6;
     return diffuse ? 4 : texture ? 2 : 0;
-}
-
-bool PropIsOne(const DataNode& definition, const char* name, bool& out)
-{
-    String text;
-    if (!GetPropText(&definition, String(name), text, true))
-        return false;
-    out = text == "1";
-    return true;
 }
 
 void ApplyFlagProp(const DataNode& definition, const char* name, DWORD& state)

@@ -94,9 +94,9 @@ void MoveToBindPose(MeshData& mesh, SceneNode& node)
 
 bool WantsOptimizing(const DataNode& definition, const SceneLoadOptions& options)
 {
-    String text;
-    if (GetPropText(&definition, String("OptimizeMesh"), text, true))
-        return text == "1";
+    bool optimize = false;
+    if (PropIsOne(definition, "OptimizeMesh", optimize))
+        return optimize;
     return options.Has(SceneLoadOptions::OptimizeMeshes);
 }
 
@@ -171,8 +171,8 @@ bool Scene::CreateMeshRenderable(const DataNode& definition, SceneNode& node, co
     vertexBuffer.options |= BufferDesc::OptionUsage;
     desc.indices.options |= BufferDesc::OptionUsage;
 
-    String align;
-    if (GetPropText(&definition, String("VertexAlign32"), align, true) && align == "1")
+    bool align = false;
+    if (PropIsOne(definition, "VertexAlign32", align) && align)
     {
         const std::int32_t stride = (vertexBuffer.stride + kVertexAlignment - 1) / kVertexAlignment * kVertexAlignment;
         vertexBuffer.stride = stride;

@@ -23,6 +23,7 @@
 
 class Camera;
 class SceneObject;
+struct RenderItem;
 class SearchPath;
 class TraversalContext;
 
@@ -164,18 +165,9 @@ public:
     // local, at most once per pass.
     void UpdateLocalMatrices(TraversalContext& context);
 
-    // The matrices the passes write.
-    const Matrix& GetLocalMatrix() const { return local_; }
-    const Matrix& GetObjectLocalMatrix() const { return objectLocal_; }
+    // The object world matrix the draw pass writes.
     const Matrix& GetObjectWorldMatrix() const { return objectWorld_; }
 
-    // Turns world (the node's object world matrix) to face the camera: about
-    // the vertical only with facing X and Y, fully with X, Y and Z. The node's
-    // own rotation and scale act first. A world matrix that cannot be taken
-    // apart is left as it is.
-    void FaceCamera(const Camera& camera, Matrix& world);
-
-private:
     // Calls visit on each child in walk order: from the cursor, once around.
     template <typename Visit>
     void ForEachChild(Visit visit) const
@@ -184,6 +176,14 @@ private:
         for (int i = 0; i < children_.count; ++i, entry = entry->next)
             visit(*entry->value);
     }
+
+    // Turns world (the node's object world matrix) to face the camera: about
+    // the vertical only with facing X and Y, fully with X, Y and Z. The node's
+    // own rotation and scale act first. A world matrix that cannot be taken
+    // apart is left as it is.
+    void FaceCamera(const Camera& camera, Matrix& world);
+
+private:
     template <typename Action>
     void ForTracks(int trackId, bool recursive, Action action);
     // Nodes with a renderable in the subtree, plus one: what a culled or
@@ -200,6 +200,10 @@ private:
     // none.
     bool GatherBox(TraversalContext& context, AxisBox& out);
     bool IsOccluded(TraversalContext& context, bool queryWanted, const AxisBox& worldBox);
+    // The item for this node: an occlusion proxy when occluded, else the
+    // renderable with its material, world, flags and lights.
+    void FillItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox,
+                  RenderItem& item);
     void EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox);
 
     // True when node is this node or lies below it, listed or kept as replaced.

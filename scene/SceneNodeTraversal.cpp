@@ -134,24 +134,21 @@ bool SceneNode::IsOccluded(TraversalContext& context, bool queryWanted, const Ax
     return AxisBox::ClassifyBox(worldBox, eyeCube) == ContainmentOutside;
 }
 
-void SceneNode::EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox)
+void SceneNode::FillItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox,
+                         RenderItem& item)
 {
-    auto item = std::make_unique<RenderItem>();
-    item->occlusion = queryWanted;
-    item->node = this;
-    DrawContext& drawContext = item->context;
+    item.occlusion = queryWanted;
+    item.node = this;
+    DrawContext& drawContext = item.context;
     drawContext.worldBox = worldBox;
     // A proxy needs the camera as much as a renderable does: its distance,
     // and so its place in the queue, is measured from the eye.
     drawContext.SetCamera(context);
     if (occluded)
-    {
-        context.queue->Enqueue(item.release());
         return;
-    }
-    item->renderable = renderable_;
-    item->material = context.materialOverride != nullptr ? context.materialOverride : &material_;
-    item->userValue = (context.flags & TraversalContext::FlagContextUserValue) != 0 ? context.userValue : userData_;
+    item.renderable = renderable_;
+    item.material = context.materialOverride != nullptr ? context.materialOverride : &material_;
+    item.userValue = (context.flags & TraversalContext::FlagContextUserValue) != 0 ? context.userValue : userData_;
     if (context.effectOverride != nullptr)
         drawContext.effectOverride = context.effectOverride;
     void* mesh = nullptr;
@@ -159,15 +156,26 @@ void SceneNode::EmitItem(TraversalContext& context, bool occluded, bool queryWan
         drawContext.SetWorld(objectWorld_);
     drawContext.flags = context.flags;
     drawContext.time = context.time;
-    drawContext.InvalidateInverseWorld();
     if ((context.flags & TraversalContext::FlagAllLights) != 0)
         drawContext.lights = context.lights;
     else
         context.lights.SelectForBox(worldBox, drawContext.lights);
-    if (context.queue != nullptr)
-        context.queue->Enqueue(item.release());
-    else
-        DrawWithContext(*renderable_, *item->material, drawContext);
+}
+
+void SceneNode::EmitItem(TraversalContext& context, bool occluded, bool queryWanted, const AxisBox& worldBox)
+{
+    if (context.queue == nullptr)
+    {
+        // Drawn at once and dropped: no need for the heap. Without a queue
+        // there is no query either, so the item is never a proxy.
+        RenderItem item;
+        FillItem(context, occluded, queryWanted, worldBox, item);
+        DrawWithContext(*renderable_, *item.material, item.context);
+        return;
+    }
+    auto item = std::make_unique<RenderItem>();
+    FillItem(context, occluded, queryWanted, worldBox, *item);
+    context.queue->Enqueue(item.release());
 }
 
 bool SceneNode::Draw(TraversalContext& context)

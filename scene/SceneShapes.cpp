@@ -29,8 +29,7 @@ void LoadKeys(const DataNode& keys, Track& track)
     ForEachChildOf(keys,
                    [&](const DataNode& key)
                    {
-                       if (ended || key.GetData() == nullptr ||
-                           key.GetDataSize() < static_cast<std::int32_t>(sizeof(AnimationKey)))
+                       if (ended || DataSize(&key) < static_cast<std::int64_t>(sizeof(AnimationKey)))
                        {
                            ended = true;
                            return;
@@ -67,8 +66,7 @@ bool Scene::LoadShape(const DataNode& definition, SceneNode& node)
                            return;
                        // Only the points the line really holds.
                        const DataNode* points = line.FindChild(String("Line"));
-                       const std::int32_t present =
-                           points != nullptr && points->GetData() != nullptr ? points->GetDataSize() / kPointSize : 0;
+                       const auto present = static_cast<std::int32_t>(DataSize(points) / kPointSize);
                        Array<Vector3> shape(std::clamp(count, 0, present));
                        if (shape.Count() > 0)
                            std::memcpy(shape.Items(), points->GetData(),

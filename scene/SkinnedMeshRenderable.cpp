@@ -52,14 +52,6 @@ void WriteVector(std::uint8_t* at, const Vector3& v)
     std::memcpy(at, &v.x, 3 * sizeof(float));
 }
 
-// The upper-left 3x3 of m applied to v: a direction, without the translation.
-Vector3 TransformDirection(const Vector3& v, const Matrix& m)
-{
-    return Vector3(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-                   v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-                   v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
-}
-
 }  // namespace
 
 bool SkinnedMeshRenderable::Cast(int typeId, void*& out)
@@ -148,7 +140,11 @@ bool SkinnedMeshRenderable::Skin()
                 D3DXVec3TransformCoord(&moved, &p, &m);
                 position += pair.weight * moved;
                 if (writeNormals)
-                    normal += pair.weight * TransformDirection(n, m);
+                {
+                    D3DXVECTOR3 turned;
+                    D3DXVec3TransformNormal(&turned, &n, &m);
+                    normal += pair.weight * turned;
+                }
             }
         }
         WriteVector(target + targetPosition.offset, position);
