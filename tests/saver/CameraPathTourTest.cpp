@@ -289,3 +289,29 @@ TEST_F(CameraPathTourTest, APathStartingLaterFadesInFromItsOwnStartAndOutBeforeI
         }
     }
 }
+
+TEST_F(CameraPathTourTest, OnAPathShorterThanTwoFadesTheFadeInComesFirstThenTheFadeOut)
+{
+    // 15 units: the last 10 begin at 5, inside the first 10.
+    AddPath("short.cam", StraightPath(0, 15, 0, 0, 0, 15));
+    tour_.Start();
+    tour_.RestartClock();
+    struct Point
+    {
+        std::uint32_t ms;  // clock time passing before the frame
+        float clock;       // path clock after it
+        float opacity;
+    };
+    const std::vector<Point> points = {
+        {0, 0, 1.0f},      {500, 5, 0.5f},     {300, 8, 0.2f},     {150, 9.5f, 0.05f},
+        {100, 10.5f, 0.55f}, {150, 12, 0.7f},  {250, 14.5f, 0.95f},
+    };
+    for (const Point& point : points)
+    {
+        Frame(point.ms);
+        ASSERT_FLOAT_EQ(tour_.GetPathClock(), point.clock);
+        float opacity = -1;
+        EXPECT_TRUE(tour_.FadeOpacity(opacity)) << point.clock;
+        EXPECT_NEAR(opacity, point.opacity, 1e-4) << point.clock;
+    }
+}
