@@ -247,6 +247,23 @@ TEST_F(TextBoxLayoutTest, FloatingImagesAndTheTextBesideThem)
     }
 }
 
+TEST_F(TextBoxLayoutTest, ImagesAreDrawnWhereTheyWereMeasured)
+{
+    // An image's run is its width, without CharSpace; placing it advances
+    // by the same, so the text after it ends where its line does.
+    Make(u"<S CharSpace=10>a<IMG Src='x.png' Width=30/><IMG Src='y.png' Width=30/>b</S>");
+    ASSERT_EQ(Shapes(), (std::vector<LineShape>{{20, 20, 0, 96, 0, 1}}));
+    const std::vector<Rect> images = ImageRects();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].x, 18);
+    EXPECT_EQ(images[1].x, 48);
+    ASSERT_EQ(box.Glyphs().size(), 2u);
+    const TextBox::Glyph& last = box.Glyphs()[1];
+    EXPECT_EQ(last.left, 78);
+    EXPECT_EQ(last.right + last.advance, box.Lines()[0].right);
+    ExpectNothingCovered();
+}
+
 TEST_F(TextBoxLayoutTest, HugeSpacingsSaturate)
 {
     Make(u"<S CharSpace=2000000000>abc</S>");
