@@ -361,7 +361,7 @@ TEST_F(TextBoxLayoutTest, CaretKeys)
         {3, false, 203, 2, true, "abc\ndef"},    // Left from a line's first character
         {2, true, 203, 2, false, "abc\ndef"},
         {1, false, 203, 0, false, "abc\ndef"},
-        {0, false, 203, 0, false, "abc\ndef"},
+        {0, false, 203, 0, false, "abc\ndef"},   // nothing before the first one
         {1, false, 208, 4, false, "abc\ndef"},   // Down, same column
         {5, false, 200, 2, false, "abc\ndef"},   // Up
         {1, false, 200, 1, false, "abc\ndef"},   // nothing above the first line
