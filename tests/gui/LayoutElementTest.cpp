@@ -208,7 +208,9 @@ TEST(LayoutElementTest, TargetsKnowExactlyTheElementsAnchoredToThem)
         {"a width pair with only its first target",
          [](Element& e, Element& a, Element&) { e.SetWidthAnchors(&a, EdgeLeft, nullptr, EdgeRight, 0, 1); }},
         {"a height pair with only its second target",
-         [](Element& e, Element&, Element& b) { e.SetHeightAnchors(nullptr, EdgeTop, &b, EdgeBottom, 0, 1); }},
+         [](Element& e, Element&, Element& b) {
+             e.SetHeightAnchors(nullptr, EdgeTop, &b, EdgeBottom, 0, 1);
+         }},
         {"a slot moved to another target",
          [](Element& e, Element& a, Element& b) {
              e.SetAnchor(AnchorX1, &a, EdgeLeft, 0, 0);

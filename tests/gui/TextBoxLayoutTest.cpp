@@ -47,6 +47,15 @@ protected:
         return shapes;
     }
 
+    // Each line as {bottom, height, x, right, first, last}.
+    std::vector<std::vector<int>> LineRows() const
+    {
+        std::vector<std::vector<int>> rows;
+        for (const LineShape& s : Shapes())
+            rows.push_back({s.bottom, s.height, s.x, s.right, s.first, s.last});
+        return rows;
+    }
+
     std::string Text()
     {
         std::string text;
@@ -82,7 +91,8 @@ protected:
             for (const TextBox::Glyph& glyph : box.Glyphs())
             {
                 const Rect cell(glyph.left, glyph.top, glyph.right - glyph.left, glyph.bottom - glyph.top);
-                EXPECT_FALSE(Overlap(cell, images[i])) << "glyph " << static_cast<char>(glyph.character) << " under image " << i;
+                EXPECT_FALSE(Overlap(cell, images[i]))
+                    << "glyph " << static_cast<char>(glyph.character) << " under image " << i;
             }
             for (std::size_t j = i + 1; j < images.size(); ++j)
                 EXPECT_FALSE(Overlap(images[i], images[j])) << "images " << i << " and " << j;
@@ -128,10 +138,7 @@ TEST_F(TextBoxLayoutTest, LinesOfDocuments)
     for (const LayoutCase& c : cases)
     {
         Make(c.markup);
-        std::vector<std::vector<int>> lines;
-        for (const LineShape& s : Shapes())
-            lines.push_back({s.bottom, s.height, s.x, s.right, s.first, s.last});
-        EXPECT_EQ(lines, c.lines) << c.lines.size();
+        EXPECT_EQ(LineRows(), c.lines) << c.lines.size();
         EXPECT_EQ(box.GetWidest(), c.widest);
     }
 }
@@ -202,7 +209,8 @@ TEST_F(TextBoxLayoutTest, FloatingImagesAndTheTextBesideThem)
          {{0, 0, 30, 40}},
          {{30, 0}, {38, 0}, {30, -10}, {38, -10}}},
         {"rising lines with two floats",
-         u"ab<IMG Src='x.png' Width=30 Height=40 TextFloat/><IMG Src='y.png' Width=300 TextFloat/>\n\ncd", -50,
+         u"ab<IMG Src='x.png' Width=30 Height=40 TextFloat/><IMG Src='y.png' Width=300 TextFloat/>\n\ncd",
+         -50,
          {{h, h, 0, 16, 0, 1}, {6, 40, 0, 30, -1, -1}, {-24, 20, 0, 300, 2, 2}, {-24, 50, 300, 300, 3, 3},
           {-58, h, 300, 316, 4, 5}},
          {{0, -34, 30, 40}, {0, -44, 300, 20}},
@@ -222,10 +230,7 @@ TEST_F(TextBoxLayoutTest, FloatingImagesAndTheTextBesideThem)
         style.rowSpacing = c.rowSpacing;
         box.SetDefaultStyle(style);
         Make(c.markup, 0, 0, 200, 200);
-        std::vector<std::vector<int>> lines;
-        for (const LineShape& s : Shapes())
-            lines.push_back({s.bottom, s.height, s.x, s.right, s.first, s.last});
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(LineRows(), c.lines);
         const std::vector<Rect> images = ImageRects();
         ASSERT_EQ(images.size(), c.images.size());
         for (std::size_t i = 0; i < images.size(); ++i)
