@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/test_display.h"
 #include "saver/ChildProcess.h"
 
 extern char** environ;
@@ -141,7 +142,7 @@ inline int IgnoreVanishedWindows(Display*, XErrorEvent* error)
 inline Display* OpenDisplay(const char* name = nullptr)
 {
     XSetErrorHandler(&IgnoreVanishedWindows);
-    return XOpenDisplay(name);
+    return test_display::OpenX(name);
 }
 
 inline std::string WindowTitle(Display* display, Window window)
