@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +23,24 @@ struct WindowMessage
     LPARAM lParam;
 };
 
+// Client sizes the program itself gave a window (SetWindowPos, MoveWindow,
+// the device's switch to or from full screen) that SDL has not reported back
+// yet, oldest first. A size change to one of them is the program's own.
+struct ProgramSizes
+{
+    static constexpr std::size_t Capacity = 4;
+    std::array<SIZE, Capacity> sizes{};
+    std::size_t count = 0;
+
+    // Notes a size (unless it is the newest already); the oldest is
+    // forgotten when every place is taken.
+    void Add(SIZE size);
+    bool Contains(LONG width, LONG height) const;
+    // Forgets the size and every one noted before it; false when it is not
+    // one the program asked for.
+    bool Consume(LONG width, LONG height);
+};
+
 // What the translation needs to know besides the event itself.
 struct InputContext
 {
@@ -30,6 +49,7 @@ struct InputContext
     int clientWidth = 0;                  // the window's client size, for WM_SIZE
     int clientHeight = 0;
     bool doubleClicks = false;  // the window's class has CS_DBLCLKS
+    ProgramSizes programSizes;  // the window's own size changes not reported yet
 };
 
 // The messages one SDL event becomes, in the order Windows sends them.

@@ -190,7 +190,11 @@ InputContext ContextFor(HWND window)
         context.clientHeight = client.bottom;
     }
     WindowRecord* record = FindWindowRecord(window);
-    context.doubleClicks = record != nullptr && (record->classStyle & CS_DBLCLKS) != 0;
+    if (record != nullptr)
+    {
+        context.doubleClicks = (record->classStyle & CS_DBLCLKS) != 0;
+        context.programSizes = record->programSizes;
+    }
     return context;
 }
 
@@ -226,6 +230,13 @@ void TranslateIntoQueue(const SDL_Event& event)
         window = KeyboardTarget();  // a bare X server may report no focus window
     }
     const TranslatedEvent translated = TranslateSdlEvent(event, ContextFor(window));
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    {
+        if (WindowRecord* record = FindWindowRecord(window))
+        {
+            record->programSizes.Consume(event.window.data1, event.window.data2);
+        }
+    }
     UpdateInputContext(ThreadQueue().input, event);
     if (window == nullptr)
     {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event_translation.h"
 #include "windows.h"
 
 struct SDL_Window;
@@ -49,6 +50,7 @@ struct WindowRecord
     bool needsPaint = false;
     std::string text;
     HCURSOR classCursor = nullptr;
+    ProgramSizes programSizes;  // the program's own size changes SDL has not reported yet
     std::unique_ptr<WindowBackend> backend;
 };
 

@@ -1,6 +1,7 @@
 // The whole path on the real stand-ins: a window, the device made as the saver
 // asks for it, frames cleared and presented, a loss and reset survived by a
-// texture and a buffer, and real key and mouse input arriving as input events.
+// texture and a buffer, resets for the user's size changes only, and real key
+// and mouse input arriving as input events.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -80,9 +81,24 @@ public:
     int invalidates = 0;
 };
 
+// Records every input event it is handed.
+class RecordingListener : public InputListener
+{
+public:
+    void OnInputEvent(InputEvent event) override { events.push_back(event); }
+    std::vector<InputEvent> events;
+};
+
 class DevicePathTest : public OffscreenDeviceTest
 {
 protected:
+    // The saver's input device on the window, heard by `listener`.
+    void StartInput()
+    {
+        input.AddListener(&listener);
+        ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    }
+
     // Clears to a colour, presents, and returns the centre pixel as B, G, R.
     std::vector<int> DrawFrame(D3DCOLOR colour)
     {
@@ -98,14 +114,9 @@ protected:
         const std::size_t centre = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
         return {pixels[centre], pixels[centre + 1], pixels[centre + 2]};
     }
-};
 
-// Records every input event it is handed.
-class RecordingListener : public InputListener
-{
-public:
-    void OnInputEvent(InputEvent event) override { events.push_back(event); }
-    std::vector<InputEvent> events;
+    InputDevice input;
+    RecordingListener listener;
 };
 
 std::vector<std::int32_t> Kinds(const std::vector<InputEvent>& events)
@@ -160,6 +171,40 @@ TEST_F(DevicePathTest, SaverModeFramesAndAResetSurvived)
     ExpectColour(DrawFrame(D3DCOLOR_XRGB(20, 220, 60)), 60, 220, 20);
 }
 
+TEST_F(DevicePathTest, TheDevicesOwnSwitchToFullScreenResetsNothing)
+{
+    SurvivingResources resources;
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    ASSERT_EQ(resources.restores, 1);
+    // The window of 400 x 300 now covers the screen: its size change comes
+    // as a message, which asks for no reset.
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(static_cast<UINT>(client.right), application.GetDesktopMode().Width);
+    PumpMessages();
+    EXPECT_EQ(resources.invalidates, 0);
+    EXPECT_EQ(resources.restores, 1);
+}
+
+TEST_F(DevicePathTest, AWindowedDeviceIsResetForTheUsersSizeOnly)
+{
+    ASSERT_TRUE(application.Create(GetModuleHandleA(nullptr), window));
+    SurvivingResources resources;
+    ASSERT_TRUE(application.SetMode(false));
+    ASSERT_TRUE(application.IsWindowed());
+    // The device places the window itself: no reset.
+    PumpMessages();
+    EXPECT_EQ(resources.restores, 1);
+
+    // A size the desktop gives the window, as a user's dragging would.
+    SDL_SetWindowSize(varnholm::win32::SdlWindowOf(window), 320, 200);
+    PumpMessages();
+    EXPECT_EQ(resources.invalidates, 1);
+    EXPECT_EQ(resources.restores, 2);
+    EXPECT_EQ(application.GetBackBufferDesc().Width, 320u);
+    EXPECT_EQ(application.GetBackBufferDesc().Height, 200u);
+}
+
 TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
 {
     varnholm::testing::RefuseMultisampleType(D3DMULTISAMPLE_2_SAMPLES);
@@ -172,15 +217,9 @@ TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
 TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
 {
     ASSERT_NO_FATAL_FAILURE(SetSaverMode());
-    InputDevice input;
-    RecordingListener listener;
-    input.AddListener(&listener);
-    ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    ASSERT_NO_FATAL_FAILURE(StartInput());
     // Whatever start-up itself brought (focus, window messages) is not under test.
-    PumpMessages();
-    input.Update(0);
-    input.ProcessEvents();
-    input.ProcessEvents();
+    RunInput(input);
     listener.events.clear();
 
     const Uint32 windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
@@ -236,4 +275,24 @@ TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
     PumpMessages();
     input.ProcessEvents();
     EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(DevicePathTest, TheFirstMoveIsMeasuredFromWhereThePointerRests)
+{
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    SDL_WarpMouseInWindow(varnholm::win32::SdlWindowOf(window), 150, 90);
+    PumpMessages();
+    POINT resting{};
+    ASSERT_TRUE(GetCursorPos(&resting));
+    ASSERT_EQ(resting.x, 150);
+    ASSERT_EQ(resting.y, 90);
+
+    ASSERT_NO_FATAL_FAILURE(StartInput());
+    // The window's first move message reports the pointer where it rests.
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(150, 90));
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputMouseMoved}));
+    EXPECT_EQ(listener.events[0].previousPosition.x, 150);
+    EXPECT_EQ(listener.events[0].previousPosition.y, 90);
+    EXPECT_EQ(listener.events[0].delta.x, 0);
+    EXPECT_EQ(listener.events[0].delta.y, 0);
 }

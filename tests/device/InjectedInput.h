@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "device/InputDevice.h"
 #include "windows.h"
 
 inline void PushKey(Uint32 windowId, SDL_Scancode scancode, bool down)
@@ -56,4 +57,13 @@ inline void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// One frame's input: the messages, the device state, both devices' batches.
+inline void RunInput(InputDevice& input)
+{
+    PumpMessages();
+    input.Update(0);
+    input.ProcessEvents();
+    input.ProcessEvents();
 }

@@ -11,6 +11,7 @@ namespace
 using varnholm::win32::CharacterForKey;
 using varnholm::win32::InputContext;
 using varnholm::win32::KeyNamesFor;
+using varnholm::win32::ProgramSizes;
 using varnholm::win32::TranslatedEvent;
 using varnholm::win32::TranslateSdlEvent;
 using varnholm::win32::UpdateInputContext;
@@ -173,12 +174,30 @@ TEST(EventTranslation, DoubleClicksOnlyForClassesThatAskForThem)
     EXPECT_EQ(TranslateSdlEvent(second, dbl).messages[0].message, WM_LBUTTONDBLCLK);
 }
 
-TEST(EventTranslation, WindowEventsBecomeTheMessagesWindowsSends)
+using Messages = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+
+Messages MessagesOf(const TranslatedEvent& translated)
+{
+    Messages messages;
+    for (int i = 0; i < translated.count; ++i)
+    {
+        const auto& m = translated.messages[static_cast<std::size_t>(i)];
+        messages.emplace_back(m.message, m.wParam, m.lParam);
+    }
+    return messages;
+}
+
+InputContext WindowContext()
 {
     InputContext context;
     context.clientWidth = 640;
     context.clientHeight = 480;
-    using Messages = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+    context.programSizes.Add(SIZE{1280, 1024});
+    return context;
+}
+
+TEST(EventTranslation, WindowEventsBecomeTheMessagesWindowsSends)
+{
     const struct
     {
         SDL_Event event;
@@ -186,27 +205,55 @@ TEST(EventTranslation, WindowEventsBecomeTheMessagesWindowsSends)
     } cases[] = {
         {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
         {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
+        // A size nobody in the program asked for ends a user's size loop.
         {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600),
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)}, {WM_EXITSIZEMOVE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_EXITSIZEMOVE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_MAXIMIZED),
-         {{WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480)}, {WM_EXITSIZEMOVE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_RESTORED),
-         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}, {WM_EXITSIZEMOVE, 0, 0}}},
+        // The program's own size change (here, the device's switch to full screen).
+        {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 1024),
+         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 1024)}}},
+        {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), {{WM_SIZE, SIZE_MINIMIZED, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_MAXIMIZED), {{WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480)}}},
+        {WindowEvent(SDL_WINDOWEVENT_RESTORED), {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}}},
         {WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_CLOSE, 0, 0}}},
         {WindowEvent(SDL_WINDOWEVENT_EXPOSED), {{WM_PAINT, 0, 0}}},
     };
     for (const auto& c : cases)
     {
-        const TranslatedEvent translated = TranslateSdlEvent(c.event, context);
-        Messages actual;
-        for (int i = 0; i < translated.count; ++i)
-        {
-            const auto& m = translated.messages[static_cast<std::size_t>(i)];
-            actual.emplace_back(m.message, m.wParam, m.lParam);
-        }
-        EXPECT_EQ(actual, c.expected) << "window event " << int(c.event.window.event);
+        EXPECT_EQ(MessagesOf(TranslateSdlEvent(c.event, WindowContext())), c.expected)
+            << "window event " << int(c.event.window.event);
     }
+}
+
+TEST(EventTranslation, TheProgramsOwnSizesAreForgottenOnceReported)
+{
+    ProgramSizes sizes;
+    EXPECT_FALSE(sizes.Consume(400, 300));
+    sizes.Add(SIZE{800, 600});
+    sizes.Add(SIZE{1280, 1024});
+    EXPECT_TRUE(sizes.Contains(800, 600));
+    EXPECT_FALSE(sizes.Contains(600, 800));
+    // Reported in order: each report forgets its size.
+    EXPECT_TRUE(sizes.Consume(800, 600));
+    EXPECT_FALSE(sizes.Contains(800, 600));
+    EXPECT_TRUE(sizes.Contains(1280, 1024));
+    // A later size reported first forgets the earlier ones with it.
+    sizes.Add(SIZE{640, 480});
+    EXPECT_TRUE(sizes.Consume(640, 480));
+    EXPECT_EQ(sizes.count, 0u);
+    // The same size noted twice in a row is one.
+    sizes.Add(SIZE{320, 200});
+    sizes.Add(SIZE{320, 200});
+    EXPECT_EQ(sizes.count, 1u);
+    EXPECT_TRUE(sizes.Consume(320, 200));
+    EXPECT_FALSE(sizes.Contains(320, 200));
+    // Only the newest are kept.
+    for (LONG width = 1; width <= static_cast<LONG>(ProgramSizes::Capacity) + 2; ++width)
+        sizes.Add(SIZE{width, 10});
+    EXPECT_EQ(sizes.count, ProgramSizes::Capacity);
+    EXPECT_FALSE(sizes.Contains(1, 10));
+    EXPECT_FALSE(sizes.Contains(2, 10));
+    EXPECT_TRUE(sizes.Contains(3, 10));
+    EXPECT_TRUE(sizes.Contains(static_cast<LONG>(ProgramSizes::Capacity) + 2, 10));
 }
 
 TEST(EventTranslation, CharactersFollowShiftCapsLockAndControl)
