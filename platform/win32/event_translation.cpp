@@ -192,6 +192,14 @@ void Add(TranslatedEvent& result, UINT message, WPARAM wParam, LPARAM lParam)
     result.messages[static_cast<std::size_t>(result.count++)] = {message, wParam, lParam};
 }
 
+// A click on a top-level window that lost the focus activates it first.
+void ActivateForClick(TranslatedEvent& result)
+{
+    Add(result, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    Add(result, WM_SETFOCUS, 0, 0);
+    result.sent = result.count;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& key, const InputContext& context, TranslatedEvent& result)
 {
     const KeyNames names = KeyNamesFor(key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
@@ -212,17 +220,24 @@ void TranslateKey(const SDL_KeyboardEvent& key, const InputContext& context, Tra
 void TranslateWindowEvent(const SDL_WindowEvent& window, const InputContext& context, TranslatedEvent& result)
 {
     const LPARAM clientSize = MAKELPARAM(context.clientWidth, context.clientHeight);
+    // Focus changes the window's messages already told are not told again.
     // WM_EXITSIZEMOVE ends a move or size loop a user drives; the program's
     // own size changes, minimizing, maximizing and restoring send WM_SIZE only.
     switch (window.event)
     {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Add(result, WM_ACTIVATE, WA_ACTIVE, 0);
-            Add(result, WM_SETFOCUS, 0, 0);
+            if (context.focus != FocusTold::Gained)
+            {
+                Add(result, WM_ACTIVATE, WA_ACTIVE, 0);
+                Add(result, WM_SETFOCUS, 0, 0);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            Add(result, WM_ACTIVATE, WA_INACTIVE, 0);
-            Add(result, WM_KILLFOCUS, 0, 0);
+            if (context.focus != FocusTold::Lost)
+            {
+                Add(result, WM_ACTIVATE, WA_INACTIVE, 0);
+                Add(result, WM_KILLFOCUS, 0, 0);
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Add(result, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window.data1, window.data2));
@@ -343,6 +358,10 @@ TranslatedEvent TranslateSdlEvent(const SDL_Event& event, const InputContext& co
             const SDL_MouseButtonEvent& button = event.button;
             result.sdlWindowId = button.windowID;
             const bool down = button.state == SDL_PRESSED;
+            if (down && context.topLevel && context.focus == FocusTold::Lost)
+            {
+                ActivateForClick(result);
+            }
             UINT base = 0;  // the button's WM_*BUTTONDOWN; up is +1, double click +2
             if (button.button == SDL_BUTTON_LEFT)
                 base = WM_LBUTTONDOWN;

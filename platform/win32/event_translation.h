@@ -41,6 +41,16 @@ struct ProgramSizes
     bool Consume(LONG width, LONG height);
 };
 
+// What a window's messages have told it about the input focus. A window
+// never told (a server without a window manager may never give the focus)
+// counts as in front, as it does for the input devices.
+enum class FocusTold
+{
+    Nothing,
+    Gained,  // WM_SETFOCUS, and no WM_KILLFOCUS since
+    Lost     // WM_KILLFOCUS, and no WM_SETFOCUS since
+};
+
 // What the translation needs to know besides the event itself.
 struct InputContext
 {
@@ -49,6 +59,8 @@ struct InputContext
     int clientWidth = 0;                  // the window's client size, for WM_SIZE
     int clientHeight = 0;
     bool doubleClicks = false;  // the window's class has CS_DBLCLKS
+    bool topLevel = false;      // a top-level window of ours: a click activates it after a focus loss
+    FocusTold focus = FocusTold::Nothing;
     ProgramSizes programSizes;  // the window's own size changes not reported yet
 };
 
@@ -57,8 +69,12 @@ struct TranslatedEvent
 {
     Uint32 sdlWindowId = 0;  // the SDL window the event belongs to (0: the focused window)
     DWORD time = 0;          // the event's time stamp in milliseconds
-    std::array<WindowMessage, 2> messages{};
+    std::array<WindowMessage, 3> messages{};
     int count = 0;
+    // The first `sent` messages go to the window at once, before the others
+    // are queued: the activation a click brings, which Windows sends before
+    // it hands out the click itself.
+    int sent = 0;
     // Mouse motion also carries the relative movement, which WM_MOUSEMOVE does not.
     int relativeX = 0;
     int relativeY = 0;

@@ -74,6 +74,7 @@ public:
     {
         SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE);
     }
+    void TakeInputFocus() override { SDL_SetWindowInputFocus(window_); }
     bool QueryBounds(RECT& rect) override
     {
         int width = 0;

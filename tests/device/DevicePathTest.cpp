@@ -1,12 +1,15 @@
 // The whole path on the real stand-ins: a window, the device made as the saver
 // asks for it, frames cleared and presented, a loss and reset survived by a
 // texture and a buffer, resets for the user's size changes only, and real key
-// and mouse input arriving as input events.
+// and mouse input arriving as input events, also after a focus loss.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "d3d9.h"
@@ -117,6 +120,18 @@ protected:
 
     InputDevice input;
     RecordingListener listener;
+};
+
+// Records the window messages the application is handed.
+class RecordingMessageListener : public MessageListener
+{
+public:
+    LRESULT MsgProc(HWND, UINT message, WPARAM wParam, LPARAM) override
+    {
+        messages.emplace_back(message, wParam);
+        return 0;
+    }
+    std::vector<std::pair<UINT, WPARAM>> messages;
 };
 
 std::vector<std::int32_t> Kinds(const std::vector<InputEvent>& events)
@@ -275,6 +290,53 @@ TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
     PumpMessages();
     input.ProcessEvents();
     EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(DevicePathTest, AfterTheFocusWentElsewhereAClickActivatesTheWindowAndIsHeard)
+{
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    ASSERT_NO_FATAL_FAILURE(StartInput());
+    RecordingMessageListener messages;
+    ASSERT_TRUE(messages.Register());
+    const Uint32 windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
+    ASSERT_NE(windowId, 0u);
+
+    // Another program takes the focus: the window goes inactive and stops
+    // hearing the keyboard and the mouse.
+    ASSERT_NO_FATAL_FAILURE(PushFocusLost(windowId));
+    RunInput(input);
+    EXPECT_FALSE(application.IsActive());
+    listener.events.clear();
+    messages.messages.clear();
+
+    // A click on it activates it before the click's own messages, and the
+    // click reaches the input device.
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, false, 120, 80));
+    PumpMessages();
+    EXPECT_TRUE(application.IsActive());
+    const auto at = [&](UINT message)
+    {
+        return std::find_if(messages.messages.begin(), messages.messages.end(),
+                            [&](const auto& m) { return m.first == message; }) -
+               messages.messages.begin();
+    };
+    ASSERT_LT(at(WM_LBUTTONDOWN), static_cast<std::ptrdiff_t>(messages.messages.size()));
+    EXPECT_LT(at(WM_ACTIVATE), at(WM_SETFOCUS));
+    EXPECT_LT(at(WM_SETFOCUS), at(WM_LBUTTONDOWN));
+    EXPECT_EQ(messages.messages[static_cast<std::size_t>(at(WM_ACTIVATE))].second, WPARAM{WA_CLICKACTIVE});
+    ASSERT_TRUE(input.Update(0));
+    input.ProcessEvents();
+    EXPECT_EQ(Kinds(listener.events),
+              (std::vector<std::int32_t>{InputFocusGained, InputLeftButtonDown, InputLeftButtonUp}));
+
+    // Active again, a click is just a click.
+    messages.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, false, 120, 80));
+    PumpMessages();
+    EXPECT_LT(at(WM_LBUTTONDOWN), static_cast<std::ptrdiff_t>(messages.messages.size()));
+    EXPECT_EQ(at(WM_SETFOCUS), static_cast<std::ptrdiff_t>(messages.messages.size()));
 }
 
 TEST_F(DevicePathTest, TheFirstMoveIsMeasuredFromWhereThePointerRests)

@@ -48,6 +48,17 @@ inline void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// Another program takes the input focus from the window.
+inline void PushFocusLost(Uint32 windowId)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.timestamp = SDL_GetTicks();
+    event.window.windowID = windowId;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 // The message loop's part of a frame: every waiting message to the window procedure.
 inline void PumpMessages()
 {
