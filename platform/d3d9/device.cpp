@@ -424,6 +424,7 @@ HRESULT Device::TestCooperativeLevel()
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
+    ++ResetCalls;
     if (parameters == nullptr)
         return D3DERR_INVALIDCALL;
     if (loss_ == DeviceLoss::Lost)
