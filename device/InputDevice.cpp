@@ -150,6 +150,10 @@ bool InputDevice::Init(DWORD keyboardFlags, DWORD mouseFlags)
         return false;
     if (FAILED(keyboard_->Acquire()) || FAILED(mouse_->Acquire()))
         return false;
+    // The first WM_MOUSEMOVE compares its position with the cursor: it must be
+    // where the pointer rests from the start, not the constructor's (0, 0),
+    // or a pointer resting anywhere else would count as moved.
+    UpdateCursor();
     CurrentApplication->AddListener(this);
     return true;
 }

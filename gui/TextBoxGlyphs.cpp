@@ -63,6 +63,7 @@ void TextBox::BuildLineGlyphs(std::int32_t lineIndex, const Point& origin, std::
         if (node.GetKind() == MarkupNode::KindImage)
         {
             PlaceImage(node, line, x);
+            // As measured: an image's run is its width alone, without CharSpace.
             x += node.GetImage()->GetSize().x;
             position = MarkupPosition{node.Next(), 0};
             continue;

@@ -41,13 +41,15 @@ public:
         lineHeight_ = std::max(lineHeight_, run.height);
         count_ = ClampToInt32(std::int64_t{count_} + run.count);
         x_ += run.width;
-        placed_ = true;
     }
 
-    // A floating image starts a line; the text goes on right of it.
+    // A floating image starts a line; the text goes on right of it. One that
+    // comes right of anything (text, or the room an earlier float takes
+    // beside the line) ends the line first, down to that float's bottom, so
+    // that it covers neither.
     void PlaceFloat(const TextBox::Run& run)
     {
-        if (placed_)
+        if (x_ > 0)
         {
             std::int64_t bottom = lineTop_ + lineHeight_;
             if (floatBox_.x > 0 && floatBox_.bottom > bottom)
@@ -60,7 +62,6 @@ public:
         floatBox_ = Float{run.width, lineTop_ + run.height};
         lineX_ = 0;
         x_ = run.width;
-        placed_ = true;
     }
 
     // newline is the consumed newline's run; cursor stands after it.
@@ -145,14 +146,11 @@ private:
     void NextLine(std::int64_t spacing)
     {
         lineTop_ = std::int64_t{lines_.back().bottom} + spacing;
-        // A float ends below its bottom, and beside a line that placed
-        // nothing (else such lines could follow it for ever).
-        if (lineTop_ >= floatBox_.bottom || !placed_)
+        if (lineTop_ >= floatBox_.bottom)
             floatBox_ = noFloat_;
         x_ = lineX_ = floatBox_.x;
         lineHeight_ = 0;
         count_ = 0;
-        placed_ = false;
     }
 
     std::vector<TextBox::Line>& lines_;
@@ -166,7 +164,6 @@ private:
     std::int32_t count_ = 0;  // characters in the line
     std::int32_t nextIndex_ = 0;
     std::int32_t widest_ = 0;
-    bool placed_ = false;  // whether the line holds any run
     bool afterFinalNewline_ = false;
 };
 

@@ -241,6 +241,12 @@ void SaverApplication::RunFullscreen()
             UpdateScene();
             RenderFrame();
         }
+        else
+        {
+            // Nothing is drawn until the window is active again: wait for
+            // the next message instead of spinning.
+            WaitMessage();
+        }
     }
 }
 

@@ -76,7 +76,8 @@ std::unique_ptr<SkinRecord> MakeSkinRecord(const SkinKeys& keys, std::int32_t ve
 
 // Moves a skinned mesh into bind-pose world space: its positions and the
 // node's explicit box by the node's object and node transforms, which are
-// then reset.
+// then reset. The mesh's box is taken again from the moved positions: with
+// the transforms reset, the culling finds the mesh only through that box.
 void MoveToBindPose(MeshData& mesh, SceneNode& node)
 {
     const Matrix world =

@@ -6,6 +6,7 @@
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/gl_context.h"
 #include "platform/d3d9/resources.h"
+#include "platform/win32/window_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,7 +194,10 @@ Device::~Device()
         SDL_GL_DeleteContext(context_);
     }
     if (!parameters_.Windowed && window_ != nullptr)
+    {
         SDL_SetWindowFullscreen(window_, 0);
+        win32::NoteProgramSizeChanges(window_);
+    }
     direct3d_->Release();
 }
 
@@ -321,6 +325,7 @@ HRESULT Device::BuildBackBuffer(D3DPRESENT_PARAMETERS& requested)
     {
         SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        win32::NoteProgramSizeChanges(window_);
     }
     SDL_GL_SetSwapInterval(p.PresentationInterval == static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE) ? 0
                                                                                                       : 1);
@@ -419,6 +424,7 @@ HRESULT Device::TestCooperativeLevel()
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
+    ++ResetCalls;
     if (parameters == nullptr)
         return D3DERR_INVALIDCALL;
     if (loss_ == DeviceLoss::Lost)

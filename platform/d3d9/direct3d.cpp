@@ -85,6 +85,22 @@ Adapter ReadAdapter(int display)
     return adapter;
 }
 
+// The video subsystem and the OpenGL library stay loaded for the rest of
+// the process once Direct3D has been made: SDL unloads the library with the
+// last OpenGL window, and the driver keeps state across devices. A failed
+// start is not kept, so a later call tries again (the display may only have
+// been out of reach for a moment).
+bool KeepVideoLoaded()
+{
+    static bool kept = false;
+    if (kept || win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
+        return kept;
+    kept = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!kept)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kept;
+}
+
 }  // namespace
 
 bool IsBackBufferFormat(D3DFORMAT format)
@@ -101,12 +117,7 @@ Direct3D* Direct3D::Create()
 {
     if (Faults().noGraphics)
         return nullptr;
-    // The video subsystem and the OpenGL library stay loaded for the rest of
-    // the process once Direct3D has been asked for: SDL unloads the library
-    // with the last OpenGL window, and the driver keeps state across devices.
-    static const bool videoKept =
-        win32::StartSdlSubsystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!videoKept || win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
+    if (!KeepVideoLoaded() || win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     auto* direct3d = new Direct3D();
     if (!ProbeOpenGl(direct3d->caps_))

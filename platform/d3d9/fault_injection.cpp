@@ -3,6 +3,8 @@
 namespace varnholm::d3d9
 {
 
+constinit std::atomic<std::uint32_t> ResetCalls{0};
+
 InjectedFaults& Faults()
 {
     static InjectedFaults faults;

@@ -1,6 +1,11 @@
 #pragma once
 // Faults the engine must survive, injected by tests through platform/testing.
 // Production code only reads these values; nothing sets them but the seam.
+// Also what the devices did that tests may count: production code only adds
+// to those counts.
+
+#include <atomic>
+#include <cstdint>
 
 #include "d3d9types.h"
 
@@ -16,5 +21,9 @@ struct InjectedFaults
 };
 
 InjectedFaults& Faults();
+
+// Reset calls on any device of the process. Constant-initialised and never
+// destroyed, so it can be read until the process ends.
+extern constinit std::atomic<std::uint32_t> ResetCalls;
 
 }  // namespace varnholm::d3d9

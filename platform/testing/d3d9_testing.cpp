@@ -57,6 +57,11 @@ void ClearDirect3DFaults()
     d3d9::Faults() = d3d9::InjectedFaults{};
 }
 
+std::uint32_t DeviceResetCalls()
+{
+    return d3d9::ResetCalls.load();
+}
+
 void LoseDevice(IDirect3DDevice9* device)
 {
     d3d9::AsDevice(device)->SetLoss(d3d9::DeviceLoss::Lost);

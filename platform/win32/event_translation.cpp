@@ -192,6 +192,14 @@ void Add(TranslatedEvent& result, UINT message, WPARAM wParam, LPARAM lParam)
     result.messages[static_cast<std::size_t>(result.count++)] = {message, wParam, lParam};
 }
 
+// A click on a top-level window that lost the focus activates it first.
+void ActivateForClick(TranslatedEvent& result)
+{
+    Add(result, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    Add(result, WM_SETFOCUS, 0, 0);
+    result.sent = result.count;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& key, const InputContext& context, TranslatedEvent& result)
 {
     const KeyNames names = KeyNamesFor(key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
@@ -212,31 +220,40 @@ void TranslateKey(const SDL_KeyboardEvent& key, const InputContext& context, Tra
 void TranslateWindowEvent(const SDL_WindowEvent& window, const InputContext& context, TranslatedEvent& result)
 {
     const LPARAM clientSize = MAKELPARAM(context.clientWidth, context.clientHeight);
+    // Focus changes the window's messages already told are not told again.
+    // WM_EXITSIZEMOVE ends a move or size loop a user drives; the program's
+    // own size changes, minimizing, maximizing and restoring send WM_SIZE only.
     switch (window.event)
     {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Add(result, WM_ACTIVATE, WA_ACTIVE, 0);
-            Add(result, WM_SETFOCUS, 0, 0);
+            if (context.focus != FocusTold::Gained)
+            {
+                Add(result, WM_ACTIVATE, WA_ACTIVE, 0);
+                Add(result, WM_SETFOCUS, 0, 0);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            Add(result, WM_ACTIVATE, WA_INACTIVE, 0);
-            Add(result, WM_KILLFOCUS, 0, 0);
+            if (context.focus != FocusTold::Lost)
+            {
+                Add(result, WM_ACTIVATE, WA_INACTIVE, 0);
+                Add(result, WM_KILLFOCUS, 0, 0);
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Add(result, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window.data1, window.data2));
-            Add(result, WM_EXITSIZEMOVE, 0, 0);
+            if (!context.programSizes.Contains(window.data1, window.data2))
+            {
+                Add(result, WM_EXITSIZEMOVE, 0, 0);
+            }
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             Add(result, WM_SIZE, SIZE_MINIMIZED, 0);
-            Add(result, WM_EXITSIZEMOVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             Add(result, WM_SIZE, SIZE_MAXIMIZED, clientSize);
-            Add(result, WM_EXITSIZEMOVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_RESTORED:
             Add(result, WM_SIZE, SIZE_RESTORED, clientSize);
-            Add(result, WM_EXITSIZEMOVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE:
             Add(result, WM_CLOSE, 0, 0);
@@ -250,6 +267,41 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, const InputContext& con
 }
 
 }  // namespace
+
+void ProgramSizes::Add(SIZE size)
+{
+    // The same report seen twice (looked at again before it was taken) is one.
+    if (count > 0 && sizes[count - 1].cx == size.cx && sizes[count - 1].cy == size.cy)
+    {
+        return;
+    }
+    if (count == Capacity)
+    {
+        std::copy(sizes.begin() + 1, sizes.end(), sizes.begin());
+        --count;
+    }
+    sizes[count++] = size;
+}
+
+bool ProgramSizes::Contains(LONG width, LONG height) const
+{
+    return std::any_of(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(count),
+                       [&](const SIZE& size) { return size.cx == width && size.cy == height; });
+}
+
+bool ProgramSizes::Consume(LONG width, LONG height)
+{
+    const auto end = sizes.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto found = std::find_if(sizes.begin(), end,
+                                    [&](const SIZE& size) { return size.cx == width && size.cy == height; });
+    if (found == end)
+    {
+        return false;
+    }
+    const auto kept = std::copy(found + 1, end, sizes.begin());
+    count = static_cast<std::size_t>(kept - sizes.begin());
+    return true;
+}
 
 KeyNames KeyNamesFor(SDL_Scancode scancode, bool numLock)
 {
@@ -306,6 +358,10 @@ TranslatedEvent TranslateSdlEvent(const SDL_Event& event, const InputContext& co
             const SDL_MouseButtonEvent& button = event.button;
             result.sdlWindowId = button.windowID;
             const bool down = button.state == SDL_PRESSED;
+            if (down && context.topLevel && context.focus == FocusTold::Lost)
+            {
+                ActivateForClick(result);
+            }
             UINT base = 0;  // the button's WM_*BUTTONDOWN; up is +1, double click +2
             if (button.button == SDL_BUTTON_LEFT)
                 base = WM_LBUTTONDOWN;

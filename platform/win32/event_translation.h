@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +23,34 @@ struct WindowMessage
     LPARAM lParam;
 };
 
+// Client sizes the program itself gave a window (SetWindowPos, MoveWindow,
+// the device's switch to or from full screen) that SDL has not reported back
+// yet, oldest first. A size change to one of them is the program's own.
+struct ProgramSizes
+{
+    static constexpr std::size_t Capacity = 4;
+    std::array<SIZE, Capacity> sizes{};
+    std::size_t count = 0;
+
+    // Notes a size (unless it is the newest already); the oldest is
+    // forgotten when every place is taken.
+    void Add(SIZE size);
+    bool Contains(LONG width, LONG height) const;
+    // Forgets the size and every one noted before it; false when it is not
+    // one the program asked for.
+    bool Consume(LONG width, LONG height);
+};
+
+// What a window's messages have told it about the input focus. A window
+// never told (a server without a window manager may never give the focus)
+// counts as in front, as it does for the input devices.
+enum class FocusTold
+{
+    Nothing,
+    Gained,  // WM_SETFOCUS, and no WM_KILLFOCUS since
+    Lost     // WM_KILLFOCUS, and no WM_SETFOCUS since
+};
+
 // What the translation needs to know besides the event itself.
 struct InputContext
 {
@@ -30,6 +59,9 @@ struct InputContext
     int clientWidth = 0;                  // the window's client size, for WM_SIZE
     int clientHeight = 0;
     bool doubleClicks = false;  // the window's class has CS_DBLCLKS
+    bool topLevel = false;      // a top-level window of ours: a click activates it after a focus loss
+    FocusTold focus = FocusTold::Nothing;
+    ProgramSizes programSizes;  // the window's own size changes not reported yet
 };
 
 // The messages one SDL event becomes, in the order Windows sends them.
@@ -37,8 +69,12 @@ struct TranslatedEvent
 {
     Uint32 sdlWindowId = 0;  // the SDL window the event belongs to (0: the focused window)
     DWORD time = 0;          // the event's time stamp in milliseconds
-    std::array<WindowMessage, 2> messages{};
+    std::array<WindowMessage, 3> messages{};
     int count = 0;
+    // The first `sent` messages go to the window at once, before the others
+    // are queued: the activation a click brings, which Windows sends before
+    // it hands out the click itself.
+    int sent = 0;
     // Mouse motion also carries the relative movement, which WM_MOUSEMOVE does not.
     int relativeX = 0;
     int relativeY = 0;

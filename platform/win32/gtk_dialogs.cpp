@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "connection_retry.h"
 #include "dialogs.h"
 #include "resource_table.h"
 #include "sdl_start.h"
@@ -357,9 +358,16 @@ const ButtonSet buttonSets[] = {
 
 bool EnsureGtk()
 {
-    static std::once_flag initialised;
+    static std::mutex starting;
     static bool ready = false;
-    std::call_once(initialised, [] { ready = gtk_init_check(nullptr, nullptr) != FALSE; });
+    std::lock_guard guard(starting);
+    // A failed start is not kept: GTK may start on a later call, once the
+    // display answers again.
+    if (!ready)
+    {
+        const auto start = [] { return gtk_init_check(nullptr, nullptr) != FALSE; };
+        ready = XDisplayNamed() ? RetryConnection(start) : start();
+    }
     if (!ready)
     {
         ReportNoDisplay("GTK");

@@ -40,6 +40,10 @@ struct Queue
     InputContext input;
     bool keyDown[256] = {};
     bool capsLock = false;
+    // Messages that came into the queue, and how many of them GetMessageA or
+    // PeekMessageA had seen when last called: WaitMessage waits for new ones.
+    unsigned arrivals = 0;
+    unsigned arrivalsSeen = 0;
 };
 
 Queue& ThreadQueue()
@@ -190,8 +194,56 @@ InputContext ContextFor(HWND window)
         context.clientHeight = client.bottom;
     }
     WindowRecord* record = FindWindowRecord(window);
-    context.doubleClicks = record != nullptr && (record->classStyle & CS_DBLCLKS) != 0;
+    if (record != nullptr)
+    {
+        context.doubleClicks = (record->classStyle & CS_DBLCLKS) != 0;
+        context.topLevel = record->parent == nullptr && record->foreignParent == 0;
+        context.focus = record->focus;
+        context.programSizes = record->programSizes;
+    }
     return context;
+}
+
+// Keeps the window table's view of the focus in step with the focus
+// messages the window is given.
+void NoteFocusMessage(HWND window, const WindowMessage& message)
+{
+    WindowRecord* record = FindWindowRecord(window);
+    if (message.message == WM_SETFOCUS)
+    {
+        SetFocusWindow(window);
+        if (record != nullptr)
+        {
+            record->focus = FocusTold::Gained;
+        }
+    }
+    else if (message.message == WM_KILLFOCUS && record != nullptr)
+    {
+        record->focus = FocusTold::Lost;
+    }
+}
+
+// The activation a click brings, sent to the window at once: the input
+// devices hear of the focus first, the window procedure acquires them, and
+// the desktop is asked to give the window the keyboard focus too.
+void SendActivation(HWND window, const TranslatedEvent& translated)
+{
+    if (translated.sent == 0)
+    {
+        return;
+    }
+    for (int i = 0; i < translated.sent; ++i)
+    {
+        const WindowMessage& message = translated.messages[static_cast<std::size_t>(i)];
+        NoteFocusMessage(window, message);
+        NotifyInputSubscribers(window, message, translated.time, 0, 0);
+        CallWindow(window, message.message, message.wParam, message.lParam);
+    }
+    WindowRecord* record = FindWindowRecord(window);
+    if (record != nullptr && record->backend != nullptr)
+    {
+        record->backend->TakeInputFocus();
+    }
 }
 
 void TranslateIntoQueue(const SDL_Event& event)
@@ -226,23 +278,34 @@ void TranslateIntoQueue(const SDL_Event& event)
         window = KeyboardTarget();  // a bare X server may report no focus window
     }
     const TranslatedEvent translated = TranslateSdlEvent(event, ContextFor(window));
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    {
+        if (WindowRecord* record = FindWindowRecord(window))
+        {
+            record->programSizes.Consume(event.window.data1, event.window.data2);
+        }
+    }
     UpdateInputContext(ThreadQueue().input, event);
     if (window == nullptr)
     {
         return;  // not one of our windows
     }
-    for (int i = 0; i < translated.count; ++i)
+    SendActivation(window, translated);
+    // The window may have gone while its procedure ran.
+    if (FindWindowRecord(window) == nullptr)
+    {
+        return;
+    }
+    for (int i = translated.sent; i < translated.count; ++i)
     {
         const WindowMessage& message = translated.messages[static_cast<std::size_t>(i)];
-        if (message.message == WM_SETFOCUS)
-        {
-            SetFocusWindow(window);
-        }
-        else if (message.message == WM_PAINT)
+        NoteFocusMessage(window, message);
+        if (message.message == WM_PAINT)
         {
             if (WindowRecord* record = FindWindowRecord(window))
             {
                 record->needsPaint = true;
+                ++ThreadQueue().arrivals;
             }
             continue;
         }
@@ -260,18 +323,28 @@ void TranslateIntoQueue(const SDL_Event& event)
 
 void EnqueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ThreadQueue().posted.push_back(MakeMessage(window, message, wParam, lParam));
+    Queue& queue = ThreadQueue();
+    queue.posted.push_back(MakeMessage(window, message, wParam, lParam));
+    ++queue.arrivals;
 }
 
 void DeliverInput(HWND window, const WindowMessage& message, DWORD time, int relativeX, int relativeY)
 {
-    NoteKeyState(message);
     if (window != nullptr)
     {
         MSG msg = MakeMessage(window, message.message, message.wParam, message.lParam);
         msg.time = time;
-        ThreadQueue().posted.push_back(msg);
+        Queue& queue = ThreadQueue();
+        queue.posted.push_back(msg);
+        ++queue.arrivals;
     }
+    NotifyInputSubscribers(window, message, time, relativeX, relativeY);
+}
+
+void NotifyInputSubscribers(HWND window, const WindowMessage& message, DWORD time, int relativeX,
+                            int relativeY)
+{
+    NoteKeyState(message);
     // Copy: a subscriber may subscribe or unsubscribe while being called.
     const auto subscribers = Subscribers();
     for (const auto& [id, subscriber] : subscribers)
@@ -303,6 +376,11 @@ void DropWindowTimers(HWND window)
 bool IsVirtualKeyDown(BYTE virtualKey)
 {
     return ThreadQueue().keyDown[virtualKey];
+}
+
+bool TimerDue()
+{
+    return TimeToNextTimer(1) == 0 && !ThreadQueue().timers.empty();
 }
 
 void WaitForEvents(DWORD sliceMs)
@@ -365,7 +443,9 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
             return -1;
         }
         PumpSdlEvents();
-        if (TakeMessage(*msg, window, filterMin, filterMax, true))
+        const bool taken = TakeMessage(*msg, window, filterMin, filterMax, true);
+        ThreadQueue().arrivalsSeen = ThreadQueue().arrivals;
+        if (taken)
         {
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
@@ -380,7 +460,25 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         return FALSE;
     }
     PumpSdlEvents();
-    return TakeMessage(*msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool taken = TakeMessage(*msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
+    ThreadQueue().arrivalsSeen = ThreadQueue().arrivals;
+    return taken ? TRUE : FALSE;
+}
+
+BOOL WaitMessage()
+{
+    // Returns for messages that came after GetMessageA or PeekMessageA last
+    // looked, not for those they left in the queue.
+    for (;;)
+    {
+        PumpSdlEvents();
+        const Queue& queue = ThreadQueue();
+        if (queue.arrivals != queue.arrivalsSeen || TimerDue())
+        {
+            return TRUE;
+        }
+        WaitForEvents(50);
+    }
 }
 
 BOOL TranslateMessage(const MSG* msg)
@@ -437,6 +535,7 @@ void PostQuitMessage(int exitCode)
     Queue& queue = ThreadQueue();
     queue.quitRequested = true;
     queue.quitCode = exitCode;
+    ++queue.arrivals;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -15,6 +15,11 @@ void EnqueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // input subscribers.
 void DeliverInput(HWND window, const WindowMessage& message, DWORD time, int relativeX, int relativeY);
 
+// Hands an input message to the input subscribers only (a message the
+// window is sent directly).
+void NotifyInputSubscribers(HWND window, const WindowMessage& message, DWORD time, int relativeX,
+                            int relativeY);
+
 // Moves every pending SDL event into the queue.
 void PumpSdlEvents();
 

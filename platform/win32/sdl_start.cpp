@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "connection_retry.h"
+
 namespace varnholm::win32
 {
 
@@ -25,11 +27,16 @@ bool Requested(const char* driver)
     return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
-}  // namespace
-
-int StartSdlSubsystem(std::uint32_t flags)
+// Whether video would come from an X server: a display is named and no
+// driver, or the X11 driver, is asked for.
+bool VideoFromX()
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return XDisplayNamed() && (asked == nullptr || asked[0] == '\0' || std::strstr(asked, "x11") != nullptr);
+}
+
+int StartOnce(std::uint32_t flags)
+{
     const int result = SDL_InitSubSystem(flags);
     if (result != 0 || (flags & SDL_INIT_VIDEO) == 0)
     {
@@ -45,6 +52,20 @@ int StartSdlSubsystem(std::uint32_t flags)
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int StartSdlSubsystem(std::uint32_t flags)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if ((flags & SDL_INIT_VIDEO) == 0 || !VideoFromX())
+    {
+        return StartOnce(flags);
+    }
+    int result = -1;
+    RetryConnection([&] { return (result = StartOnce(flags)) == 0; });
+    return result;
 }
 
 void ReportNoDisplay(const char* reason)

@@ -17,6 +17,8 @@ namespace varnholm::win32
 // screensaver drawing where nobody sees it would run at full speed until
 // killed. Such a driver is kept only when SDL_VIDEODRIVER (the environment
 // or the hint) names it, as tests do; otherwise video is refused (-1).
+// Video from an X server is tried again for a while before it counts as
+// refused (connection_retry.h): a failure may be the server's passing reset.
 // Returns SDL_InitSubSystem's result.
 int StartSdlSubsystem(std::uint32_t flags);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event_translation.h"
 #include "windows.h"
 
 struct SDL_Window;
@@ -25,6 +26,8 @@ public:
     virtual void SetEnabled(bool enabled) {}
     virtual void SetText(const std::string& text) {}
     virtual void SetTopmost(bool topmost) {}
+    // Asks the desktop to give the window the keyboard focus.
+    virtual void TakeInputFocus() {}
     // The actual screen rectangle when the backend knows it better than the record.
     virtual bool QueryBounds(RECT& screenRect) { return false; }
     virtual SDL_Window* Sdl() { return nullptr; }
@@ -49,6 +52,8 @@ struct WindowRecord
     bool needsPaint = false;
     std::string text;
     HCURSOR classCursor = nullptr;
+    FocusTold focus = FocusTold::Nothing;  // as the window's focus messages told it
+    ProgramSizes programSizes;             // the program's own size changes SDL has not reported yet
     std::unique_ptr<WindowBackend> backend;
 };
 

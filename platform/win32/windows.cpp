@@ -7,10 +7,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 
 #include "message_queue.h"
+#include "window_access.h"
 #include "window_table.h"
 #include "x11_windows.h"
 #include "sdl_start.h"
@@ -64,6 +66,7 @@ public:
         }
         SDL_SetWindowSize(window_, std::max<LONG>(1, rect.right - rect.left),
                           std::max<LONG>(1, rect.bottom - rect.top));
+        NoteProgramSizeChanges(window_);
     }
     void SetVisible(bool visible) override { visible ? SDL_ShowWindow(window_) : SDL_HideWindow(window_); }
     void SetText(const std::string& text) override { SDL_SetWindowTitle(window_, text.c_str()); }
@@ -71,6 +74,7 @@ public:
     {
         SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE);
     }
+    void TakeInputFocus() override { SDL_SetWindowInputFocus(window_); }
     bool QueryBounds(RECT& rect) override
     {
         int width = 0;
@@ -337,6 +341,28 @@ bool EnsureSdlVideo()
 void PollForeignWindows()
 {
     x11::PollDestroyed(ForgetDestroyedChild);
+}
+
+void NoteProgramSizeChanges(SDL_Window* window)
+{
+    WindowRecord* record = FindWindowRecord(WindowOfSdl(window));
+    if (record == nullptr)
+    {
+        return;
+    }
+    // Looked at, not taken: the queue translates them in their turn.
+    std::array<SDL_Event, 64> waiting{};
+    const int count = SDL_PeepEvents(waiting.data(), static_cast<int>(waiting.size()), SDL_PEEKEVENT,
+                                     SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    const Uint32 id = SDL_GetWindowID(window);
+    for (int i = 0; i < count; ++i)
+    {
+        const SDL_WindowEvent& event = waiting[static_cast<std::size_t>(i)].window;
+        if (event.windowID == id && event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        {
+            record->programSizes.Add(SIZE{event.data1, event.data2});
+        }
+    }
 }
 
 }  // namespace varnholm::win32

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "connection_retry.h"
+
 namespace varnholm::win32::x11
 {
 
@@ -18,15 +20,18 @@ std::set<unsigned long> ourChildren;
 int trappedErrors = 0;
 XErrorHandler previousHandler = nullptr;
 
+// Opened on first use. A failed opening is not kept: the next call tries
+// again, since the server may only have been resetting.
 Display* Connection()
 {
-    static std::once_flag opened;
-    std::call_once(opened,
-                   []
-                   {
-                       XInitThreads();
-                       display = XOpenDisplay(nullptr);
-                   });
+    static std::once_flag threadsInitialised;
+    std::call_once(threadsInitialised, [] { XInitThreads(); });
+    static std::mutex opening;
+    std::lock_guard guard(opening);
+    if (display == nullptr && XDisplayNamed())
+    {
+        RetryConnection([] { return (display = XOpenDisplay(nullptr)) != nullptr; });
+    }
     return display;
 }
 

@@ -1,11 +1,15 @@
 // The whole path on the real stand-ins: a window, the device made as the saver
 // asks for it, frames cleared and presented, a loss and reset survived by a
-// texture and a buffer, and real key and mouse input arriving as input events.
+// texture and a buffer, resets for the user's size changes only, and real key
+// and mouse input arriving as input events, also after a focus loss.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "d3d9.h"
@@ -80,9 +84,24 @@ public:
     int invalidates = 0;
 };
 
+// Records every input event it is handed.
+class RecordingListener : public InputListener
+{
+public:
+    void OnInputEvent(InputEvent event) override { events.push_back(event); }
+    std::vector<InputEvent> events;
+};
+
 class DevicePathTest : public OffscreenDeviceTest
 {
 protected:
+    // The saver's input device on the window, heard by `listener`.
+    void StartInput()
+    {
+        input.AddListener(&listener);
+        ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    }
+
     // Clears to a colour, presents, and returns the centre pixel as B, G, R.
     std::vector<int> DrawFrame(D3DCOLOR colour)
     {
@@ -98,14 +117,21 @@ protected:
         const std::size_t centre = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
         return {pixels[centre], pixels[centre + 1], pixels[centre + 2]};
     }
+
+    InputDevice input;
+    RecordingListener listener;
 };
 
-// Records every input event it is handed.
-class RecordingListener : public InputListener
+// Records the window messages the application is handed.
+class RecordingMessageListener : public MessageListener
 {
 public:
-    void OnInputEvent(InputEvent event) override { events.push_back(event); }
-    std::vector<InputEvent> events;
+    LRESULT MsgProc(HWND, UINT message, WPARAM wParam, LPARAM) override
+    {
+        messages.emplace_back(message, wParam);
+        return 0;
+    }
+    std::vector<std::pair<UINT, WPARAM>> messages;
 };
 
 std::vector<std::int32_t> Kinds(const std::vector<InputEvent>& events)
@@ -160,6 +186,40 @@ TEST_F(DevicePathTest, SaverModeFramesAndAResetSurvived)
     ExpectColour(DrawFrame(D3DCOLOR_XRGB(20, 220, 60)), 60, 220, 20);
 }
 
+TEST_F(DevicePathTest, TheDevicesOwnSwitchToFullScreenResetsNothing)
+{
+    SurvivingResources resources;
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    ASSERT_EQ(resources.restores, 1);
+    // The window of 400 x 300 now covers the screen: its size change comes
+    // as a message, which asks for no reset.
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(static_cast<UINT>(client.right), application.GetDesktopMode().Width);
+    PumpMessages();
+    EXPECT_EQ(resources.invalidates, 0);
+    EXPECT_EQ(resources.restores, 1);
+}
+
+TEST_F(DevicePathTest, AWindowedDeviceIsResetForTheUsersSizeOnly)
+{
+    ASSERT_TRUE(application.Create(GetModuleHandleA(nullptr), window));
+    SurvivingResources resources;
+    ASSERT_TRUE(application.SetMode(false));
+    ASSERT_TRUE(application.IsWindowed());
+    // The device places the window itself: no reset.
+    PumpMessages();
+    EXPECT_EQ(resources.restores, 1);
+
+    // A size the desktop gives the window, as a user's dragging would.
+    SDL_SetWindowSize(varnholm::win32::SdlWindowOf(window), 320, 200);
+    PumpMessages();
+    EXPECT_EQ(resources.invalidates, 1);
+    EXPECT_EQ(resources.restores, 2);
+    EXPECT_EQ(application.GetBackBufferDesc().Width, 320u);
+    EXPECT_EQ(application.GetBackBufferDesc().Height, 200u);
+}
+
 TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
 {
     varnholm::testing::RefuseMultisampleType(D3DMULTISAMPLE_2_SAMPLES);
@@ -172,15 +232,9 @@ TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)
 TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
 {
     ASSERT_NO_FATAL_FAILURE(SetSaverMode());
-    InputDevice input;
-    RecordingListener listener;
-    input.AddListener(&listener);
-    ASSERT_TRUE(input.Init(DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    ASSERT_NO_FATAL_FAILURE(StartInput());
     // Whatever start-up itself brought (focus, window messages) is not under test.
-    PumpMessages();
-    input.Update(0);
-    input.ProcessEvents();
-    input.ProcessEvents();
+    RunInput(input);
     listener.events.clear();
 
     const Uint32 windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
@@ -236,4 +290,71 @@ TEST_F(DevicePathTest, KeysAndClicksArriveAsInputEvents)
     PumpMessages();
     input.ProcessEvents();
     EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(DevicePathTest, AfterTheFocusWentElsewhereAClickActivatesTheWindowAndIsHeard)
+{
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    ASSERT_NO_FATAL_FAILURE(StartInput());
+    RecordingMessageListener messages;
+    ASSERT_TRUE(messages.Register());
+    const Uint32 windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
+    ASSERT_NE(windowId, 0u);
+
+    // Another program takes the focus: the window goes inactive and stops
+    // hearing the keyboard and the mouse.
+    ASSERT_NO_FATAL_FAILURE(PushFocusLost(windowId));
+    RunInput(input);
+    EXPECT_FALSE(application.IsActive());
+    listener.events.clear();
+    messages.messages.clear();
+
+    // A click on it activates it before the click's own messages, and the
+    // click reaches the input device.
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, false, 120, 80));
+    PumpMessages();
+    EXPECT_TRUE(application.IsActive());
+    const auto at = [&](UINT message)
+    {
+        return std::find_if(messages.messages.begin(), messages.messages.end(),
+                            [&](const auto& m) { return m.first == message; }) -
+               messages.messages.begin();
+    };
+    ASSERT_LT(at(WM_LBUTTONDOWN), static_cast<std::ptrdiff_t>(messages.messages.size()));
+    EXPECT_LT(at(WM_ACTIVATE), at(WM_SETFOCUS));
+    EXPECT_LT(at(WM_SETFOCUS), at(WM_LBUTTONDOWN));
+    EXPECT_EQ(messages.messages[static_cast<std::size_t>(at(WM_ACTIVATE))].second, WPARAM{WA_CLICKACTIVE});
+    ASSERT_TRUE(input.Update(0));
+    input.ProcessEvents();
+    EXPECT_EQ(Kinds(listener.events),
+              (std::vector<std::int32_t>{InputFocusGained, InputLeftButtonDown, InputLeftButtonUp}));
+
+    // Active again, a click is just a click.
+    messages.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, true, 120, 80));
+    ASSERT_NO_FATAL_FAILURE(PushButton(windowId, SDL_BUTTON_LEFT, false, 120, 80));
+    PumpMessages();
+    EXPECT_LT(at(WM_LBUTTONDOWN), static_cast<std::ptrdiff_t>(messages.messages.size()));
+    EXPECT_EQ(at(WM_SETFOCUS), static_cast<std::ptrdiff_t>(messages.messages.size()));
+}
+
+TEST_F(DevicePathTest, TheFirstMoveIsMeasuredFromWhereThePointerRests)
+{
+    ASSERT_NO_FATAL_FAILURE(SetSaverMode());
+    SDL_WarpMouseInWindow(varnholm::win32::SdlWindowOf(window), 150, 90);
+    PumpMessages();
+    POINT resting{};
+    ASSERT_TRUE(GetCursorPos(&resting));
+    ASSERT_EQ(resting.x, 150);
+    ASSERT_EQ(resting.y, 90);
+
+    ASSERT_NO_FATAL_FAILURE(StartInput());
+    // The window's first move message reports the pointer where it rests.
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(150, 90));
+    ASSERT_EQ(Kinds(listener.events), (std::vector<std::int32_t>{InputMouseMoved}));
+    EXPECT_EQ(listener.events[0].previousPosition.x, 150);
+    EXPECT_EQ(listener.events[0].previousPosition.y, 90);
+    EXPECT_EQ(listener.events[0].delta.x, 0);
+    EXPECT_EQ(listener.events[0].delta.y, 0);
 }

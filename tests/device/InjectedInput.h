@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "device/InputDevice.h"
 #include "windows.h"
 
 inline void PushKey(Uint32 windowId, SDL_Scancode scancode, bool down)
@@ -47,6 +48,17 @@ inline void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// Another program takes the input focus from the window.
+inline void PushFocusLost(Uint32 windowId)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.timestamp = SDL_GetTicks();
+    event.window.windowID = windowId;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 // The message loop's part of a frame: every waiting message to the window procedure.
 inline void PumpMessages()
 {
@@ -56,4 +68,13 @@ inline void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// One frame's input: the messages, the device state, both devices' batches.
+inline void RunInput(InputDevice& input)
+{
+    PumpMessages();
+    input.Update(0);
+    input.ProcessEvents();
+    input.ProcessEvents();
 }

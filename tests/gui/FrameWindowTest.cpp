@@ -123,6 +123,39 @@ TEST_F(FrameDragTest, LeftAndTopEdgesKeepTheMinimum)
     EXPECT_EQ(log, (std::vector<std::string>{"child:14", "child:16", "child:16", "child:16", "child:15"}));
 }
 
+TEST_F(FrameDragTest, LeftAndTopEdgesStopAtTheMaximumWithTheFarEdgesStill)
+{
+    // The window spans (100, 100) to (300, 200); the top-left corner is
+    // dragged far up and left, past the maximum size of 300 x 150.
+    window.SetMaximumSize(Point(300, 150));
+    Send(EventLeftButtonDown, 101, 101);
+    Send(EventPointerMoved, -50, 0);
+    ExpectRect(0, 50, 300, 150);
+    Send(EventPointerMoved, 60, 70);
+    ExpectRect(60, 70, 240, 130);
+    Send(EventLeftButtonUp, 60, 70);
+}
+
+TEST(FrameWindowTest, AChildDragsItsLeftEdgeInItsParentsCoordinates)
+{
+    // The child spans (50, 50) to (250, 150) of a parent at (100, 100): its
+    // left edge, at screen x 150, is dragged to screen x 101.
+    Window parent;
+    FrameWindow child;
+    ShowAt(parent, 100, 100, 400, 300);
+    parent.AddChild(&child, false);
+    child.SetRect(50, 50, 200, 100);
+    child.Show();
+    child.OnEvent(PointerEvent(EventLeftButtonDown, 151, 200));
+    ASSERT_EQ(child.GetZone(), FrameWindow::ZoneLeft);
+    child.OnEvent(PointerEvent(EventPointerMoved, 101, 200));
+    const Rect& r = child.GetRect();
+    EXPECT_EQ(r.x, 1);
+    EXPECT_EQ(r.width, 249);
+    EXPECT_EQ(r.y, 50);
+    EXPECT_EQ(r.height, 100);
+}
+
 TEST_F(FrameDragTest, PressesOutsideTheBorderStartNothing)
 {
     Send(EventLeftButtonDown, 200, 150);

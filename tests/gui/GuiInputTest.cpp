@@ -30,13 +30,7 @@ class GuiInputTest : public OffscreenDeviceTest
 {
 protected:
     // One frame's input: messages, device state, both devices' batches.
-    void RunInput()
-    {
-        PumpMessages();
-        input.Update(0);
-        input.ProcessEvents();
-        input.ProcessEvents();
-    }
+    void RunInput() { ::RunInput(input); }
 
     InputDevice input;
     RawInput raw;

@@ -193,6 +193,73 @@ TEST(LayoutElementTest, ClearingAnchorsAndDestroyingTargets)
     lone.ClearAllAnchors();
 }
 
+struct BookkeepingCase
+{
+    const char* name;
+    void (*setUp)(Element& element, Element& a, Element& b);
+};
+
+TEST(LayoutElementTest, TargetsKnowExactlyTheElementsAnchoredToThem)
+{
+    // A target lists an element among its dependants exactly while one of
+    // the element's slots points at it, so that neither is left pointing at
+    // the other once it is gone.
+    const BookkeepingCase cases[] = {
+        {"a width pair with only its first target",
+         [](Element& e, Element& a, Element&) { e.SetWidthAnchors(&a, EdgeLeft, nullptr, EdgeRight, 0, 1); }},
+        {"a height pair with only its second target",
+         [](Element& e, Element&, Element& b) {
+             e.SetHeightAnchors(nullptr, EdgeTop, &b, EdgeBottom, 0, 1);
+         }},
+        {"a slot moved to another target",
+         [](Element& e, Element& a, Element& b) {
+             e.SetAnchor(AnchorX1, &a, EdgeLeft, 0, 0);
+             e.SetAnchor(AnchorX1, &b, EdgeRight, 0, 0);
+         }},
+        {"one of two slots on a target cleared",
+         [](Element& e, Element& a, Element&) {
+             e.SetAnchor(AnchorX1, &a, EdgeLeft, 0, 0);
+             e.SetAnchor(AnchorX2, &a, EdgeRight, 0, 0);
+             e.ClearAnchor(AnchorX1);
+         }},
+        {"a size pair cleared by its first slot",
+         [](Element& e, Element& a, Element& b) {
+             e.SetWidthAnchors(&a, EdgeLeft, &b, EdgeRight, 0, 1);
+             e.ClearAnchor(AnchorW1);
+         }},
+        {"the second slot of a size pair cleared",
+         [](Element& e, Element& a, Element& b) {
+             e.SetWidthAnchors(&a, EdgeLeft, &b, EdgeRight, 0, 1);
+             e.ClearAnchor(AnchorW2);
+         }},
+        {"both slots of a pair on one target, the second cleared",
+         [](Element& e, Element& a, Element&) {
+             e.SetHeightAnchors(&a, EdgeTop, &a, EdgeBottom, 0, 1);
+             e.ClearAnchor(AnchorH2);
+         }},
+    };
+    for (const BookkeepingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Element element(0, 0, 10, 10);
+        auto a = std::make_unique<Element>(0, 0, 20, 20);
+        auto b = std::make_unique<Element>(0, 0, 30, 30);
+        c.setUp(element, *a, *b);
+        for (Element* target : {a.get(), b.get()})
+            EXPECT_EQ(target->Dependants().Contains(&element), element.IsAnchoredTo(target));
+        // Targets that go away leave no slot pointing at them (the sanitizer
+        // build catches a slot left behind when the anchors are cleared).
+        const Element* goneA = a.get();
+        const Element* goneB = b.get();
+        a.reset();
+        b.reset();
+        EXPECT_FALSE(element.IsAnchoredTo(goneA));
+        EXPECT_FALSE(element.IsAnchoredTo(goneB));
+        element.Update(true, true);
+        element.ClearAllAnchors();
+    }
+}
+
 TEST(LayoutElementTest, EdgeNames)
 {
     const char* names[] = {"X1", "Y1", "X2", "Y2", "W1", "H1", "W2", "H2"};

@@ -47,6 +47,15 @@ protected:
         return shapes;
     }
 
+    // Each line as {bottom, height, x, right, first, last}.
+    std::vector<std::vector<int>> LineRows() const
+    {
+        std::vector<std::vector<int>> rows;
+        for (const LineShape& s : Shapes())
+            rows.push_back({s.bottom, s.height, s.x, s.right, s.first, s.last});
+        return rows;
+    }
+
     std::string Text()
     {
         std::string text;
@@ -57,6 +66,42 @@ protected:
             position.Advance(1);
         }
         return text;
+    }
+
+    // The enabled image windows, in document order, relative to the box.
+    std::vector<Rect> ImageRects()
+    {
+        std::vector<Rect> rects;
+        for (MarkupNode* node = box.Document().NextOfKind(MarkupNode::KindImage, true); node != nullptr;
+             node = node->NextOfKind(MarkupNode::KindImage, false))
+        {
+            if (node->GetImage()->IsEnabled())
+                rects.push_back(node->GetImage()->GetRect());
+        }
+        return rects;
+    }
+
+    // No glyph lies under an image and no two images overlap (the box
+    // stands at the origin, so glyph and image rectangles compare as they are).
+    void ExpectNothingCovered()
+    {
+        const std::vector<Rect> images = ImageRects();
+        for (std::size_t i = 0; i < images.size(); ++i)
+        {
+            for (const TextBox::Glyph& glyph : box.Glyphs())
+            {
+                const Rect cell(glyph.left, glyph.top, glyph.right - glyph.left, glyph.bottom - glyph.top);
+                EXPECT_FALSE(Overlap(cell, images[i]))
+                    << "glyph " << static_cast<char>(glyph.character) << " under image " << i;
+            }
+            for (std::size_t j = i + 1; j < images.size(); ++j)
+                EXPECT_FALSE(Overlap(images[i], images[j])) << "images " << i << " and " << j;
+        }
+    }
+
+    static bool Overlap(const Rect& a, const Rect& b)
+    {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
 
     TextBox box;
@@ -93,10 +138,7 @@ TEST_F(TextBoxLayoutTest, LinesOfDocuments)
     for (const LayoutCase& c : cases)
     {
         Make(c.markup);
-        std::vector<std::vector<int>> lines;
-        for (const LineShape& s : Shapes())
-            lines.push_back({s.bottom, s.height, s.x, s.right, s.first, s.last});
-        EXPECT_EQ(lines, c.lines) << c.lines.size();
+        EXPECT_EQ(LineRows(), c.lines) << c.lines.size();
         EXPECT_EQ(box.GetWidest(), c.widest);
     }
 }
@@ -120,33 +162,111 @@ TEST_F(TextBoxLayoutTest, ScaleShrinksGlyphs)
     EXPECT_EQ(box.Lines()[0].right, 32);
 }
 
-TEST_F(TextBoxLayoutTest, FloatingImagesEndWhateverTheRowSpace)
+struct FloatCase
 {
-    // A float beside lines that rise (negative RowSpace) and beside lines
-    // that hold nothing: layout ends, and every character is placed.
-    const char16_t* documents[] = {
-        u"<IMG Src='x.png' Width=30 Height=40 TextFloat/>ab\n\n\ncd",
-        u"ab<IMG Src='x.png' Width=30 Height=40 TextFloat/><IMG Src='y.png' Width=300 TextFloat/>\n\ncd",
-        u"<IMG Src='x.png' Width=500 Height=4000 TextFloat/>abcdef",
+    const char* name;
+    const char16_t* markup;
+    int rowSpacing;
+    std::vector<std::vector<int>> lines;  // bottom, height, x, right, first, last
+    std::vector<Rect> images;             // in document order, relative to the box
+    std::vector<Point> glyphs;            // left and top of every glyph record, in order
+};
+
+TEST_F(TextBoxLayoutTest, FloatingImagesAndTheTextBesideThem)
+{
+    const int h = kGlyphHeight;
+    const FloatCase cases[] = {
+        {"text goes on right of a float, and below it once past its bottom",
+         u"<IMG Src='x.png' Width=30 Height=20 TextFloat/>ab\ncd\nef", 0,
+         {{h, h, 0, 46, 0, 1}, {2 * h, h, 30, 46, 2, 3}, {3 * h, h, 0, 16, 4, 5}},
+         {{0, 0, 30, 20}},
+         {{30, 0}, {38, 0}, {30, 16}, {38, 16}, {0, 32}, {8, 32}}},
+        {"a float after a line that starts right of an earlier float goes below that float",
+         u"<IMG Src='x.png' Width=40 Height=60 TextFloat/>first line\n"
+         u"<IMG Src='y.png' Width=30 Height=20 TextFloat/>second line",
+         0,
+         {{h, h, 0, 116, 0, 9}, {60, 44, 40, 40, -1, -1}, {60 + h, h, 0, 114, 10, 20}},
+         {{0, 0, 40, 60}, {0, 60, 30, 20}},
+         {{40, 0}, {48, 0}, {56, 0}, {64, 0}, {72, 0}, {80, 0}, {84, 0}, {92, 0}, {100, 0}, {108, 0},
+          {30, 60}, {38, 60}, {46, 60}, {54, 60}, {62, 60}, {70, 60}, {78, 60}, {82, 60}, {90, 60}, {98, 60},
+          {106, 60}}},
+        {"a float after text ends the line; the next float ends the float's line at its bottom",
+         u"ab<IMG Src='x.png' Width=30 Height=40 TextFloat/><IMG Src='y.png' Width=300 TextFloat/>\n\ncd", 0,
+         {{h, h, 0, 16, 0, 1}, {56, 40, 0, 30, -1, -1}, {76, 20, 0, 300, 2, 2}, {92, h, 0, 0, 3, 3},
+          {108, h, 0, 16, 4, 5}},
+         {{0, 16, 30, 40}, {0, 56, 300, 20}},
+         {{0, 0}, {8, 0}, {0, 92}, {8, 92}}},
+        {"empty lines beside a float reach down to its bottom",
+         u"<IMG Src='x.png' Width=30 Height=40 TextFloat/>ab\n\n\ncd", 0,
+         {{h, h, 0, 46, 0, 1}, {40, 24, 30, 30, 2, 2}, {56, h, 0, 0, 3, 3}, {72, h, 0, 16, 4, 5}},
+         {{0, 0, 30, 40}},
+         {{30, 0}, {38, 0}, {0, 56}, {8, 56}}},
+        // Rising lines (negative RowSpace) stay beside a float until one
+        // starts at or below its bottom; layout ends all the same.
+        {"rising empty lines beside a float",
+         u"<IMG Src='x.png' Width=30 Height=40 TextFloat/>ab\n\n\ncd", -50,
+         {{h, h, 0, 46, 0, 1}, {40, 74, 30, 30, 2, 2}, {40, 50, 30, 30, 3, 3}, {6, h, 30, 46, 4, 5}},
+         {{0, 0, 30, 40}},
+         {{30, 0}, {38, 0}, {30, -10}, {38, -10}}},
+        {"rising lines with two floats",
+         u"ab<IMG Src='x.png' Width=30 Height=40 TextFloat/><IMG Src='y.png' Width=300 TextFloat/>\n\ncd",
+         -50,
+         {{h, h, 0, 16, 0, 1}, {6, 40, 0, 30, -1, -1}, {-24, 20, 0, 300, 2, 2}, {-24, 50, 300, 300, 3, 3},
+          {-58, h, 300, 316, 4, 5}},
+         {{0, -34, 30, 40}, {0, -44, 300, 20}},
+         {{0, 0}, {8, 0}}},
+        // Wider than the box: one character per run, all in the float's line;
+        // the first glyph is already cut by the right edge.
+        {"a float wider than the box",
+         u"<IMG Src='x.png' Width=500 Height=4000 TextFloat/>abcdef", -50,
+         {{h, h, 0, 548, 0, 5}},
+         {{0, 0, 500, 2000}},
+         {{500, 0}}},
     };
-    TextStyle style;
-    style.rowSpacing = -50;
-    box.SetDefaultStyle(style);
-    for (const char16_t* document : documents)
+    for (const FloatCase& c : cases)
     {
-        Make(document, 0, 0, 100, 100);
-        ASSERT_LT(box.Lines().size(), 10u);
-        EXPECT_GE(box.Lines().back().last, 3);
+        SCOPED_TRACE(c.name);
+        TextStyle style;
+        style.rowSpacing = c.rowSpacing;
+        box.SetDefaultStyle(style);
+        Make(c.markup, 0, 0, 200, 200);
+        EXPECT_EQ(LineRows(), c.lines);
+        const std::vector<Rect> images = ImageRects();
+        ASSERT_EQ(images.size(), c.images.size());
+        for (std::size_t i = 0; i < images.size(); ++i)
+        {
+            EXPECT_EQ(images[i].x, c.images[i].x) << "image " << i;
+            EXPECT_EQ(images[i].y, c.images[i].y) << "image " << i;
+            EXPECT_EQ(images[i].width, c.images[i].width) << "image " << i;
+            EXPECT_EQ(images[i].height, c.images[i].height) << "image " << i;
+        }
+        ASSERT_EQ(box.Glyphs().size(), c.glyphs.size());
+        for (std::size_t i = 0; i < c.glyphs.size(); ++i)
+        {
+            EXPECT_EQ(box.Glyphs()[i].left, c.glyphs[i].x) << "glyph " << i;
+            EXPECT_EQ(box.Glyphs()[i].top, c.glyphs[i].y) << "glyph " << i;
+        }
+        // Rising lines overlap one another whatever floats do.
+        if (c.rowSpacing >= 0)
+            ExpectNothingCovered();
     }
-    // Text goes on right of a float, and below it once past its bottom.
-    style.rowSpacing = 0;
-    box.SetDefaultStyle(style);
-    Make(u"<IMG Src='x.png' Width=30 Height=20 TextFloat/>ab\ncd\nef");
-    const std::vector<LineShape> lines = Shapes();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].right, 30 + 16);
-    EXPECT_EQ(lines[1].x, 30);
-    EXPECT_EQ(lines[2].x, 0);
+}
+
+TEST_F(TextBoxLayoutTest, ImagesAreDrawnWhereTheyWereMeasured)
+{
+    // An image's run is its width, without CharSpace; placing it advances
+    // by the same, so the text after it ends where its line does.
+    Make(u"<S CharSpace=10>a<IMG Src='x.png' Width=30/><IMG Src='y.png' Width=30/>b</S>");
+    ASSERT_EQ(Shapes(), (std::vector<LineShape>{{20, 20, 0, 96, 0, 1}}));
+    const std::vector<Rect> images = ImageRects();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].x, 18);
+    EXPECT_EQ(images[1].x, 48);
+    ASSERT_EQ(box.Glyphs().size(), 2u);
+    const TextBox::Glyph& last = box.Glyphs()[1];
+    EXPECT_EQ(last.left, 78);
+    EXPECT_EQ(last.right + last.advance, box.Lines()[0].right);
+    ExpectNothingCovered();
 }
 
 TEST_F(TextBoxLayoutTest, HugeSpacingsSaturate)
@@ -246,7 +366,7 @@ TEST_F(TextBoxLayoutTest, CaretKeys)
         {3, false, 203, 2, true, "abc\ndef"},    // Left from a line's first character
         {2, true, 203, 2, false, "abc\ndef"},
         {1, false, 203, 0, false, "abc\ndef"},
-        {0, false, 203, 0, false, "abc\ndef"},
+        {0, false, 203, 0, false, "abc\ndef"},   // nothing before the first one
         {1, false, 208, 4, false, "abc\ndef"},   // Down, same column
         {5, false, 200, 2, false, "abc\ndef"},   // Up
         {1, false, 200, 1, false, "abc\ndef"},   // nothing above the first line

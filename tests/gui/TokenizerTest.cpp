@@ -72,15 +72,26 @@ TEST(TokenizerTest, ExpressionTokens)
 
 TEST(TokenizerTest, UnterminatedLiteralReportsWhereItOpened)
 {
-    ExpressionTokenizer tokenizer;
-    const std::u16string text = u"ab \"cd\\";
-    tokenizer.SetSource(text.data(), static_cast<std::int32_t>(text.size()));
-    Token token;
-    TokenError error;
-    ASSERT_EQ(tokenizer.NextToken(token, error, false), TokenRead);
-    EXPECT_EQ(tokenizer.NextToken(token, error, false), TokenFailed);
-    EXPECT_EQ(error.code, 1);
-    EXPECT_EQ(error.position, 3);
+    // The position is the index of the opening unit in the text (not a
+    // byte offset of the stream).
+    const std::pair<std::u16string, int> cases[] = {
+        {u"\"abc", 0},
+        {u"ab \"cd\\", 3},
+        {u"  x='y", 4},
+    };
+    for (const auto& [text, position] : cases)
+    {
+        ExpressionTokenizer tokenizer;
+        tokenizer.SetSource(text.data(), static_cast<std::int32_t>(text.size()));
+        Token token;
+        TokenError error;
+        std::int32_t result = TokenRead;
+        for (int guard = 0; guard < 10 && result == TokenRead; ++guard)
+            result = tokenizer.NextToken(token, error, false);
+        EXPECT_EQ(result, TokenFailed) << position;
+        EXPECT_EQ(error.code, 1) << position;
+        EXPECT_EQ(error.position, position);
+    }
 }
 
 TEST(TokenizerTest, PeekLeavesTheTokenForTheNextCall)

@@ -157,6 +157,50 @@ TEST(WindowTest, HidingAWindowReanchorsTheWindowsAnchoredToIt)
     EXPECT_FALSE(target.IsShown());
 }
 
+TEST(WindowTest, DroppingAnchorsKeepsTheOtherWindowsOwnAnchors)
+{
+    // Two windows anchored to each other: when one drops its anchors to the
+    // other, the other's anchor on it still counts, so that the other lets
+    // go of it (back to the parent) when it goes away.
+    Window parent;
+    Window target;
+    auto follower = std::make_unique<Window>();
+    parent.AddChild(&target, false);
+    parent.AddChild(follower.get(), false);
+    follower->SetAnchor(AnchorX1, &target, EdgeRight, 5, 0);
+    follower->SetWidthAnchors(&target, EdgeLeft, &parent, EdgeRight, 0, 1);
+    target.SetAnchor(AnchorY1, follower.get(), EdgeBottom, 0, 0);
+
+    follower->DropAnchorsTo(&target);
+    EXPECT_EQ(follower->GetAnchorTarget(AnchorX1), &parent);
+    EXPECT_EQ(follower->GetAnchorAlign(AnchorX1), EdgeLeft);
+    EXPECT_EQ(follower->GetAnchorTarget(AnchorW1), nullptr);
+    EXPECT_EQ(follower->GetAnchorTarget(AnchorW2), nullptr);
+    EXPECT_FALSE(target.Dependants().Contains(follower.get()));
+    EXPECT_TRUE(follower->Dependants().Contains(&target));
+
+    follower.reset();
+    EXPECT_EQ(target.GetAnchorTarget(AnchorY1), &parent);
+    EXPECT_EQ(target.GetAnchorAlign(AnchorY1), EdgeTop);
+}
+
+TEST(WindowTest, ElementsThatAreNotWindowsKeepFollowingAHiddenWindow)
+{
+    // The tiles of a skinned window are anchored to it: hiding the window
+    // lets go of the windows anchored to it, not of them.
+    Window window;
+    ShowAt(window, 0, 0, 100, 50);
+    LayoutElement tile;
+    tile.SetParent(&window);
+    tile.SetAnchor(AnchorX1, &window, EdgeLeft, 0, 0);
+    tile.SetAnchor(AnchorX2, &window, EdgeRight, 0, 0);
+    window.Hide();
+    window.Show();
+    window.SetRect(0, 0, 160, 50);
+    EXPECT_EQ(tile.GetRect().width, 160);
+    EXPECT_TRUE(window.Dependants().Contains(&tile));
+}
+
 TEST(WindowTest, LoaderConfiguresChildrenAndResolvesPendingAnchors)
 {
     Window parent;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <regex>
@@ -14,7 +16,13 @@
 #include "RenderDevice.h"
 #include "data/FileRef.h"
 #include "media/StageFiles.h"
+#include "render/Camera.h"
+#include "render/DrawContext.h"
+#include "render/EffectManager.h"
+#include "render/Light.h"
+#include "scene/MeshRenderable.h"
 #include "scene/Scene.h"
+#include "scene/SceneLoadOptions.h"
 
 namespace
 {
@@ -31,12 +39,77 @@ protected:
 
     // Loads a scene of the stage, with the stage's folders the saver adds to the search path
     // before the village loads.
-    bool Load(const std::string& file, const std::vector<std::string>& folders)
+    bool Load(const std::string& file, const std::vector<std::string>& folders,
+              const SceneLoadOptions* options = nullptr)
     {
         scene = std::make_unique<Scene>();
         for (const std::string& folder : folders)
-            scene->GetSearchPath().Add(FileRef(String((stage::Media() / folder).string().c_str())));
-        return scene->Load(FileRef(String((stage::Media() / file).string().c_str())), nullptr);
+            scene->GetSearchPath().Add(StageFolder(folder));
+        return scene->Load(FileRef(String((stage::Media() / file).string().c_str())), options);
+    }
+
+    static FileRef StageFolder(const std::string& folder)
+    {
+        return FileRef(String((stage::Media() / folder).string().c_str()));
+    }
+
+    // Draws one node's mesh alone, through a copy of its material, in a light set whose one light
+    // gives nothing and whose ambient colour is pure red: a layer drawn through the effect takes
+    // the ambient colour, an unlit fixed-function layer ignores it. The camera looks at the mesh's
+    // box from above one corner; both faces are drawn so that the side it sees does not matter.
+    void DrawInRedAmbient(SceneNode& node, const std::string& frame)
+    {
+        auto* mesh = dynamic_cast<MeshRenderable*>(node.GetRenderable());
+        ASSERT_NE(mesh, nullptr);
+        const AxisBox& box = mesh->GetBox();
+        Vector3 towards(-1.0f, -1.2f, -1.4f);
+        Vector3::Normalize(towards, towards);
+        const float radius =
+            0.5f * std::sqrt(box.size.x * box.size.x + box.size.y * box.size.y + box.size.z * box.size.z);
+        const float distance = radius * 1.3f;
+        const Vector3 eye(box.centre.x - towards.x * distance, box.centre.y - towards.y * distance,
+                          box.centre.z - towards.z * distance);
+        Camera camera;
+        camera.SetProjection(distance * 0.05f, distance * 3.0f, 1.5707964f, 1.0f);
+        camera.SetView(eye, towards, Vector3(0.0f, 1.0f, 0.0f));
+
+        DrawContext context;
+        context.SetCamera(camera);
+        context.SetWorld(Matrix::Identity);
+        context.worldBox = box;
+        auto* light = new DirectionalLight();
+        light->SetDirection(0.0f, -1.0f, 0.0f);
+        light->SetDiffuse(1.0f, 0.0f, 0.0f, 0.0f);
+        light->SetSpecular(1.0f, 0.0f, 0.0f, 0.0f);
+        context.lights.Add(SharedPtr<Light>(light));
+        context.lights.SetAmbient(Color::FromRgb(1.0f, 0.0f, 0.0f));
+
+        MaterialSet material = node.GetMaterial();
+        material.drawContext = &context;
+        for (int layer = 0; layer < material.layerCount; ++layer)
+            material.layers[layer].cullMode = D3DCULL_NONE;
+        BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+        EXPECT_TRUE(mesh->Draw(material).Equals(StatusOk));
+        EndFrame(frame.c_str());
+    }
+
+    // Pixels the last frame covered, and how many of them show any green or blue.
+    struct Coverage
+    {
+        int drawn = 0;
+        int coloured = 0;
+    };
+    Coverage Covered() const
+    {
+        Coverage coverage;
+        for (int y = 0; y < static_cast<int>(height); ++y)
+            for (int x = 0; x < static_cast<int>(width); ++x)
+            {
+                const Pixel p = At(x, y);
+                coverage.drawn += p.Brightness() > 12 ? 1 : 0;
+                coverage.coloured += p.g > 12 || p.b > 12 ? 1 : 0;
+            }
+        return coverage;
     }
 
     std::unique_ptr<Scene> scene;
@@ -134,6 +207,91 @@ TEST_F(LoadedSceneTest, VillageNodesEndWithTheMaterialsTheirRolesNeed)
     EXPECT_GE(bumped, 2);
     // The light-mapped surfaces make the village; the rest are a handful of kinds.
     EXPECT_LT(counts[Role::Plain], counts[Role::LightMapped] / 4);
+}
+
+// The square's and the church's surfaces whose base carries a height map: the saver draws them
+// through the parallax effect when its UseShaders setting is on.
+std::vector<std::pair<std::string, SceneNode*>> BumpedSquareAndChurch(SceneNode& root)
+{
+    std::map<std::string, SceneNode*> nodes;
+    DrawnNodes(root, nodes);
+    std::vector<std::pair<std::string, SceneNode*>> bumped;
+    for (const auto& [name, node] : nodes)
+    {
+        const bool squareOrChurch = name.starts_with("Square_") || name.starts_with("Church_");
+        if (squareOrChurch && node->GetMaterial().layers[0].maps[BumpMap].texture != nullptr)
+            bumped.emplace_back(name, node);
+    }
+    return bumped;
+}
+
+TEST_F(LoadedSceneTest, BumpedSurfacesDrawThroughTheParallaxEffectOnlyWithUseShaders)
+{
+    // The saver loads its effect materials before the village when UseShaders is set and not
+    // at all otherwise. Once loaded they stay for the run, so the case without them goes first.
+    struct Case
+    {
+        bool useShaders;
+        const char* name;
+    };
+    const Case cases[] = {{false, "UseShaders 0"}, {true, "UseShaders 1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EffectMaterial* bump = nullptr;
+        if (c.useShaders)
+        {
+            TheEffectManager.GetSearchPath().Add(StageFolder("Shaders"));
+            ASSERT_TRUE(TheEffectManager.LoadMaterials());
+            bump = TheEffectManager.FindMaterial(String("Bump"), 200);
+            ASSERT_NE(bump, nullptr) << "the parallax material loads from the shipped compiled effects";
+        }
+        ASSERT_EQ(TheEffectManager.FindMaterial(String("Bump"), 200), bump);
+        // As the saver loads it: normal maps stay in memory.
+        SceneLoadOptions options;
+        options.flags &= ~SceneLoadOptions::SaveNormalMaps;
+        ASSERT_TRUE(Load("city.UDF", {"Txt", "LightMap"}, &options));
+
+        const auto bumped = BumpedSquareAndChurch(*scene->GetRoot());
+        EXPECT_TRUE(
+            std::ranges::any_of(bumped, [](const auto& n) { return n.first.starts_with("Square_"); }));
+        EXPECT_TRUE(
+            std::ranges::any_of(bumped, [](const auto& n) { return n.first.starts_with("Church_"); }));
+        for (const auto& [name, node] : bumped)
+        {
+            SCOPED_TRACE(name);
+            const MaterialSet& material = node->GetMaterial();
+            if (c.useShaders)
+            {
+                // The effect layer, then the light-map page doubled over it.
+                ASSERT_EQ(material.layerCount, 2);
+                EXPECT_EQ(material.layers[0].effect, bump);
+                const Material& page = material.layers[1];
+                EXPECT_EQ(page.effect, nullptr);
+                EXPECT_TRUE(page.alphaBlend);
+                EXPECT_EQ(page.srcBlend, D3DBLEND_DESTCOLOR);
+                EXPECT_EQ(page.destBlend, D3DBLEND_SRCCOLOR);
+                EXPECT_TRUE(page.stages[0].HasTexture());
+                EXPECT_EQ(page.stages[0].texCoordIndex, 1u);
+            }
+            else
+            {
+                // Base and page folded into one fixed-function pass.
+                ASSERT_EQ(material.layerCount, 1);
+                EXPECT_EQ(material.layers[0].effect, nullptr);
+                EXPECT_EQ(material.layers[0].stages[1].colorOp, D3DTOP_MODULATE2X);
+                EXPECT_TRUE(material.layers[0].stages[1].HasTexture());
+            }
+
+            ASSERT_NO_FATAL_FAILURE(DrawInRedAmbient(*node, (c.useShaders ? "shaders-" : "fixed-") + name));
+            const Coverage coverage = Covered();
+            EXPECT_GT(coverage.drawn, kWidth * kHeight / 10) << "the camera sees the surface";
+            if (c.useShaders)
+                EXPECT_EQ(coverage.coloured, 0) << "the effect lights it with the red ambient alone";
+            else
+                EXPECT_GT(coverage.coloured, coverage.drawn / 2) << "its own colours, unlit";
+        }
+    }
 }
 
 TEST_F(LoadedSceneTest, SkyBoxFacesAreUnlitMirroredAndLeaveTheDepthAlone)

@@ -118,5 +118,20 @@ TEST(RenderStatsTest, CountersAddUpInTheCurrentTableWhileEnabled)
     stats.Current().Clear();
     std::int32_t loadTime = 0;
     EXPECT_TRUE(stats.Table(RenderStats::kLoadTimeTable).GetChildValue(StatEffectLoadTime, loadTime));
-    EXPECT_EQ(&RenderStats::Instance(), &RenderStats::Instance());
+}
+
+TEST(RenderStatsTest, TheProgramsTableRecordsFromTheStartIntoTableZero)
+{
+    // The draw path adds to the global's current table and the overlay reads table 0: they
+    // meet only while the global starts enabled with table 0 current.
+    RenderStats& global = RenderStats::Instance();
+    EXPECT_TRUE(global.IsEnabled());
+    EXPECT_EQ(global.GetCurrentIndex(), 0);
+    global.Table(0).Clear();
+    global.Add(StatNodes, 3);
+    std::int32_t nodes = 0;
+    EXPECT_TRUE(global.Table(0).GetChildValue(StatNodes, nodes));
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(global.Table(RenderStats::kLoadTimeTable).FindChild(StatNodes), nullptr);
+    global.Table(0).Clear();
 }

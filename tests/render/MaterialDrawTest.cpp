@@ -105,6 +105,40 @@ TEST_F(MaterialDrawTest, AlphaTextureBlendsWithTheBackground)
     EXPECT_TRUE(Near(PixelAtFraction(0.75f, 0.5f), 0, 0, 255, 0)) << "the background";
 }
 
+TEST_F(MaterialDrawTest, AStageWithoutATextureNeverReadsTheOneAnEarlierDrawLeftBound)
+{
+    // A node whose "AlphaUse" names the texture, or a stage told to modulate by it, on a material
+    // without a base map: the stage reads the empty texture (opaque white), whatever the half
+    // transparent red of the draw before it left on the device.
+    struct Case
+    {
+        const char* name;
+        void (*shape)(TextureStage&);
+    };
+    const Case cases[] = {
+        {"alpha from the texture", [](TextureStage& stage) { stage.SetAlphaSource(2); }},
+        {"colour modulated by the texture",
+         [](TextureStage& stage)
+         {
+             stage.colorOp = D3DTOP_MODULATE;
+             stage.colorArgs = {D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MaterialSet earlier = Showing(AlphaTexture());
+        MaterialSet bare;
+        c.shape(bare.layers[0].stages[0]);
+        BeginFrame(0xFF0000FF);
+        DrawThrough(earlier, 0.0f, 0.5f, 5.0f);
+        DrawThrough(bare, 0.5f, 1.0f, 5.0f, 0xFF00FF00);
+        EndFrame();
+        EXPECT_TRUE(Near(PixelAtFraction(0.25f, 0.5f), 128, 0, 127, 3)) << "the earlier draw";
+        EXPECT_TRUE(Near(PixelAtFraction(0.75f, 0.5f), 0, 255, 0, 3)) << "the vertex colour, opaque";
+    }
+}
+
 TEST_F(MaterialDrawTest, LayerFogColourShowsFarAwayAndTheSceneFogComesBack)
 {
     Cache::SetRenderState(D3DRS_FOGENABLE, TRUE);

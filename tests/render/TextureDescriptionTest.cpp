@@ -255,6 +255,9 @@ TEST_F(TextureDescriptionTest, AtlasPlacementFollowsCornersAndNeighbours)
         // A sub-texture with an image of its own takes no room in the parent's.
         {"an own image is no obstacle", square("own", 64, 0) + "," + square("a", 64),
          {{"own", Rect(0, 0, 64, 64)}, {"a", Rect(0, 0, 64, 64)}}},
+        // Counted, it would cover every place and the whole description would fail.
+        {"an own image the parent's size leaves all of it free", square("own", 256, 0) + "," + square("a", 64),
+         {{"own", Rect(0, 0, 256, 256)}, {"a", Rect(0, 0, 64, 64)}}},
         {"larger than the parent finds no room", square("a", 512), {}},
     };
     int index = 0;

@@ -198,6 +198,43 @@ TEST_F(TextureManagerTest, TwoDimensionalAndCubeRequestsNeverShareATexture)
     EXPECT_EQ(manager.GetTexture(flatCube), nullptr);
 }
 
+TEST_F(TextureManagerTest, ACubeRequestIsServedFromTheCacheWhateverHeightItNames)
+{
+    // A cube is made at the request's width alone; were the height compared, a request whose
+    // height differs from its width could never be served from the cache and every such request
+    // would make (and keep) one more copy of the cube.
+    IDirect3DCubeTexture9* faces = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTexture(app.Device(), 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &faces), D3D_OK);
+    ASSERT_EQ(D3DXSaveTextureToFileA("sky.dds", D3DXIFF_DDS, faces, nullptr), D3D_OK);
+    faces->Release();
+    const auto sized = [](int32_t width, int32_t height)
+    {
+        TextureRequest request = DiskRequest("sky.dds", ReqSize);
+        request.cube = true;
+        request.width = width;
+        request.height = height;
+        return request;
+    };
+
+    TextureRequest first = sized(4, 99);
+    Texture* sky = manager.GetTexture(first);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetSurfaceDesc().Width, 4u);
+    EXPECT_EQ(sky->GetSurfaceDesc().Height, 4u);
+    TextureRequest again = sized(4, 99);
+    EXPECT_EQ(manager.GetTexture(again), sky);
+    TextureRequest square = sized(4, 4);
+    EXPECT_EQ(manager.GetTexture(square), sky);
+    EXPECT_EQ(manager.TextureCount(), 1);
+
+    // The width still counts.
+    TextureRequest wider = sized(8, 8);
+    Texture* larger = manager.GetTexture(wider);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_NE(larger, sky);
+    EXPECT_EQ(manager.TextureCount(), 2);
+}
+
 TEST_F(TextureManagerTest, FindOnlyNeverMakesAndSkipCacheAlwaysMakes)
 {
     WriteFile("stone.tga", SolidTga(4, 4, Red));

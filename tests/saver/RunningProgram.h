@@ -10,14 +10,18 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win32/test_display.h"
 #include "saver/ChildProcess.h"
 
 extern char** environ;
@@ -104,6 +108,33 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
+    // The processor time (user and system) the program has taken so far;
+    // nothing once it has ended.
+    std::optional<std::chrono::milliseconds> CpuTime() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text;
+        if (pid_ <= 0 || !std::getline(stat, text) || text.rfind(')') == std::string::npos)
+        {
+            return std::nullopt;
+        }
+        // After the command's closing parenthesis: the state (field 3) up to
+        // the user and system times in clock ticks (fields 14 and 15).
+        std::istringstream fields(text.substr(text.rfind(')') + 1));
+        std::string skipped;
+        for (int field = 3; field <= 13; ++field)
+        {
+            fields >> skipped;
+        }
+        long long userTicks = 0;
+        long long systemTicks = 0;
+        if (!(fields >> userTicks >> systemTicks))
+        {
+            return std::nullopt;
+        }
+        return std::chrono::milliseconds((userTicks + systemTicks) * 1000 / sysconf(_SC_CLK_TCK));
+    }
+
     // The exit code once the program ends within the time limit.
     std::optional<int> Wait(std::chrono::seconds limit)
     {
@@ -168,7 +199,7 @@ inline int IgnoreVanishedWindows(Display*, XErrorEvent* error)
 inline Display* OpenDisplay(const char* name = nullptr)
 {
     XSetErrorHandler(&IgnoreVanishedWindows);
-    return XOpenDisplay(name);
+    return test_display::OpenX(name);
 }
 
 inline std::string WindowTitle(Display* display, Window window)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/win32/test_display.h"
 #include "saver/SaverApplication.h"
 #include "saver/ShellRules.h"
 #include "windows.h"
@@ -64,7 +65,7 @@ class SaverPreviewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        display_ = XOpenDisplay(nullptr);
+        display_ = test_display::OpenX();
         if (display_ == nullptr)
         {
             GTEST_SKIP() << "needs an X server";

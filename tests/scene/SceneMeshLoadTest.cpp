@@ -207,6 +207,37 @@ TEST_F(SceneMeshLoadTest, TheUndamagedSkinnedMeshLoadsAndBindsItsBones)
     EXPECT_EQ(scene.GetSkinnedRenderables().First()->value->GetBoneCount(), 2);
 }
 
+TEST_F(SceneMeshLoadTest, ASkinnedMeshsBoxIsWhereItsBindPoseVerticesAre)
+{
+    // The vertices move into bind-pose world space and the node's transforms are reset, so
+    // the box the culling uses must be taken from the moved vertices, not the file's.
+    const SceneMesh box = BoxMesh(0, 0, 0, 2, 2, 2);
+    UdfNode root = UdfNode::Directory("", "");
+    UdfNode& children = root.AddDirectory("Children", "");
+    AddBones(children);
+    const Rows placed = Translation(10, 0, 0);
+    UdfNode skinned = varnholm::media::SceneMeshNode("Skinned", "None", box, {}, placed.data());
+    AddSkin(skinned, box);
+    children.Add(skinned);
+    ASSERT_TRUE(Load(root));
+
+    MeshRenderable* renderable = Renderable("Skinned");
+    ASSERT_NE(renderable, nullptr);
+    const VertexData& vertices = renderable->GetMeshData()->Vertices();
+    const std::int32_t stride = vertices.GetFormat().GetStride(0);
+    for (std::int32_t v = 0; v < vertices.GetCount(); ++v)
+    {
+        const auto* position = reinterpret_cast<const float*>(vertices.GetStream(0) + v * stride);
+        EXPECT_NEAR(position[0], 10.0f, 1.0f + 1e-4f) << "vertex " << v << " moved with its node";
+    }
+    ASSERT_TRUE(renderable->IsValid());
+    const AxisBox& bounds = renderable->GetBox();
+    EXPECT_NEAR(bounds.centre.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(bounds.centre.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(bounds.centre.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(bounds.size.x, 2.0f, 1e-4f);
+}
+
 TEST_F(SceneMeshLoadTest, AnUnboundBoneNameFailsTheLoadAndKeepsTheRest)
 {
     const SceneMesh box = BoxMesh(0, 0, 0, 2, 2, 2);

@@ -36,6 +36,10 @@ void FailDeviceResets(IDirect3DDevice9* device, bool fail);
 // Undoes every injected fault that is not tied to a device.
 void ClearDirect3DFaults();
 
+// How often a device of this process was asked to reset (IDirect3DDevice9::Reset
+// calls, whatever their outcome). Readable until the process ends.
+std::uint32_t DeviceResetCalls();
+
 // A hidden SDL window that CreateDevice accepts through Handle().
 class OffscreenWindow
 {

@@ -118,6 +118,9 @@ constexpr UINT PM_REMOVE = 0x0001;
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 /// Like GetMessageA without waiting: FALSE when no message is there.
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+/// Waits until a message comes into the thread's queue that GetMessageA and
+/// PeekMessageA have not yet seen (or a timer is due); TRUE.
+BOOL WaitMessage();
 /// Posts WM_CHAR after a WM_KEYDOWN of a key that types a character.
 BOOL TranslateMessage(const MSG* msg);
 /// Calls the window procedure of msg->hwnd (or the timer procedure); its result.

@@ -9,8 +9,10 @@ namespace
 {
 
 using varnholm::win32::CharacterForKey;
+using varnholm::win32::FocusTold;
 using varnholm::win32::InputContext;
 using varnholm::win32::KeyNamesFor;
+using varnholm::win32::ProgramSizes;
 using varnholm::win32::TranslatedEvent;
 using varnholm::win32::TranslateSdlEvent;
 using varnholm::win32::UpdateInputContext;
@@ -173,40 +175,155 @@ TEST(EventTranslation, DoubleClicksOnlyForClassesThatAskForThem)
     EXPECT_EQ(TranslateSdlEvent(second, dbl).messages[0].message, WM_LBUTTONDBLCLK);
 }
 
-TEST(EventTranslation, WindowEventsBecomeTheMessagesWindowsSends)
+using Messages = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+
+Messages MessagesOf(const TranslatedEvent& translated)
+{
+    Messages messages;
+    for (int i = 0; i < translated.count; ++i)
+    {
+        const auto& m = translated.messages[static_cast<std::size_t>(i)];
+        messages.emplace_back(m.message, m.wParam, m.lParam);
+    }
+    return messages;
+}
+
+InputContext WindowContext(FocusTold focus)
 {
     InputContext context;
     context.clientWidth = 640;
     context.clientHeight = 480;
-    using Messages = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+    context.topLevel = true;
+    context.focus = focus;
+    context.programSizes.Add(SIZE{1280, 1024});
+    return context;
+}
+
+TEST(EventTranslation, WindowEventsBecomeTheMessagesWindowsSends)
+{
     const struct
     {
         SDL_Event event;
+        FocusTold focus;
         Messages expected;
     } cases[] = {
-        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+         FocusTold::Nothing,
+         {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+         FocusTold::Lost,
+         {{WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
+        // Told already (a click activated the window): not told again.
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), FocusTold::Gained, {}},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+         FocusTold::Nothing,
+         {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+         FocusTold::Gained,
+         {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_KILLFOCUS, 0, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), FocusTold::Lost, {}},
+        // A size nobody in the program asked for ends a user's size loop.
         {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600),
+         FocusTold::Gained,
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)}, {WM_EXITSIZEMOVE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_EXITSIZEMOVE, 0, 0}}},
+        // The program's own size change (here, the device's switch to full screen).
+        {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 1024),
+         FocusTold::Gained,
+         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 1024)}}},
+        {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), FocusTold::Gained, {{WM_SIZE, SIZE_MINIMIZED, 0}}},
         {WindowEvent(SDL_WINDOWEVENT_MAXIMIZED),
-         {{WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480)}, {WM_EXITSIZEMOVE, 0, 0}}},
+         FocusTold::Gained,
+         {{WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480)}}},
         {WindowEvent(SDL_WINDOWEVENT_RESTORED),
-         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}, {WM_EXITSIZEMOVE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_CLOSE, 0, 0}}},
-        {WindowEvent(SDL_WINDOWEVENT_EXPOSED), {{WM_PAINT, 0, 0}}},
+         FocusTold::Gained,
+         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}}},
+        {WindowEvent(SDL_WINDOWEVENT_CLOSE), FocusTold::Gained, {{WM_CLOSE, 0, 0}}},
+        {WindowEvent(SDL_WINDOWEVENT_EXPOSED), FocusTold::Gained, {{WM_PAINT, 0, 0}}},
     };
     for (const auto& c : cases)
     {
-        const TranslatedEvent translated = TranslateSdlEvent(c.event, context);
-        Messages actual;
-        for (int i = 0; i < translated.count; ++i)
-        {
-            const auto& m = translated.messages[static_cast<std::size_t>(i)];
-            actual.emplace_back(m.message, m.wParam, m.lParam);
-        }
-        EXPECT_EQ(actual, c.expected) << "window event " << int(c.event.window.event);
+        const TranslatedEvent translated = TranslateSdlEvent(c.event, WindowContext(c.focus));
+        EXPECT_EQ(MessagesOf(translated), c.expected)
+            << "window event " << int(c.event.window.event) << ", focus told " << int(c.focus);
+        EXPECT_EQ(translated.sent, 0);
     }
+}
+
+TEST(EventTranslation, AClickActivatesATopLevelWindowThatLostTheFocus)
+{
+    // The activation is sent to the window before the click is queued.
+    const Messages activation = {{WM_ACTIVATE, WA_CLICKACTIVE, 0}, {WM_SETFOCUS, 0, 0}};
+    const Messages leftDown = {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4)}};
+    const auto then = [](Messages first, const Messages& second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const struct
+    {
+        FocusTold focus;
+        bool topLevel;
+        Uint8 button;
+        Messages expected;
+        int sent;
+    } cases[] = {
+        {FocusTold::Lost, true, SDL_BUTTON_LEFT, then(activation, leftDown), 2},
+        {FocusTold::Lost, true, SDL_BUTTON_RIGHT,
+         then(activation, {{WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4)}}), 2},
+        // A button the window gets no message for still activates it.
+        {FocusTold::Lost, true, SDL_BUTTON_X1, activation, 2},
+        // In front already, or never told otherwise: just the click.
+        {FocusTold::Gained, true, SDL_BUTTON_LEFT, leftDown, 0},
+        {FocusTold::Nothing, true, SDL_BUTTON_LEFT, leftDown, 0},
+        // A child window (the preview inside its host) is not activated.
+        {FocusTold::Lost, false, SDL_BUTTON_LEFT, leftDown, 0},
+    };
+    for (const auto& c : cases)
+    {
+        InputContext context = WindowContext(c.focus);
+        context.topLevel = c.topLevel;
+        const TranslatedEvent translated =
+            TranslateSdlEvent(Button(SDL_MOUSEBUTTONDOWN, c.button, 3, 4), context);
+        EXPECT_EQ(MessagesOf(translated), c.expected)
+            << "button " << int(c.button) << ", focus told " << int(c.focus) << ", top level " << c.topLevel;
+        EXPECT_EQ(translated.sent, c.sent);
+    }
+    // Releasing never activates.
+    const auto up =
+        TranslateSdlEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3, 4), WindowContext(FocusTold::Lost));
+    EXPECT_EQ(MessagesOf(up), (Messages{{WM_LBUTTONUP, 0, MAKELPARAM(3, 4)}}));
+}
+
+TEST(EventTranslation, TheProgramsOwnSizesAreForgottenOnceReported)
+{
+    ProgramSizes sizes;
+    EXPECT_FALSE(sizes.Consume(400, 300));
+    sizes.Add(SIZE{800, 600});
+    sizes.Add(SIZE{1280, 1024});
+    EXPECT_TRUE(sizes.Contains(800, 600));
+    EXPECT_FALSE(sizes.Contains(600, 800));
+    // Reported in order: each report forgets its size.
+    EXPECT_TRUE(sizes.Consume(800, 600));
+    EXPECT_FALSE(sizes.Contains(800, 600));
+    EXPECT_TRUE(sizes.Contains(1280, 1024));
+    // A later size reported first forgets the earlier ones with it.
+    sizes.Add(SIZE{640, 480});
+    EXPECT_TRUE(sizes.Consume(640, 480));
+    EXPECT_EQ(sizes.count, 0u);
+    // The same size noted twice in a row is one.
+    sizes.Add(SIZE{320, 200});
+    sizes.Add(SIZE{320, 200});
+    EXPECT_EQ(sizes.count, 1u);
+    EXPECT_TRUE(sizes.Consume(320, 200));
+    EXPECT_FALSE(sizes.Contains(320, 200));
+    // Only the newest are kept.
+    for (LONG width = 1; width <= static_cast<LONG>(ProgramSizes::Capacity) + 2; ++width)
+        sizes.Add(SIZE{width, 10});
+    EXPECT_EQ(sizes.count, ProgramSizes::Capacity);
+    EXPECT_FALSE(sizes.Contains(1, 10));
+    EXPECT_FALSE(sizes.Contains(2, 10));
+    EXPECT_TRUE(sizes.Contains(3, 10));
+    EXPECT_TRUE(sizes.Contains(static_cast<LONG>(ProgramSizes::Capacity) + 2, 10));
 }
 
 TEST(EventTranslation, CharactersFollowShiftCapsLockAndControl)

@@ -96,6 +96,39 @@ TEST(MessageQueue, ThreadTimersArriveWhenDueAndStopWhenKilled)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST(MessageQueue, WaitMessageWaitsForAMessageNotYetSeen)
+{
+    Drain();
+    // A message left in the queue after a look is no new one: the wait lasts
+    // until the timer is due.
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER, 0, 0));
+    MSG msg{};
+    ASSERT_FALSE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, nullptr);
+    const DWORD start = timeGetTime();
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_GE(timeGetTime() - start, 39u) << "the wait ended for a message seen before";
+    EXPECT_TRUE(KillTimer(nullptr, timer));
+    Drain();
+
+    // Posted since the last look: the wait ends for it, long before the
+    // safety timer of a minute is due.
+    const UINT_PTR safety = SetTimer(nullptr, 0, 60000, nullptr);
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 1, 0, 0));
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 1u);
+
+    // So does a quit request (which passes every filter, so it is looked for last).
+    PostQuitMessage(3);
+    EXPECT_TRUE(WaitMessage());
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    EXPECT_TRUE(KillTimer(nullptr, safety));
+}
+
 TEST(MessageQueue, InjectedKeysReachTheInputStreamEvenWithoutAWindow)
 {
     Drain();

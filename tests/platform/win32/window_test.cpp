@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/window_access.h"
+#include "platform/win32/test_display.h"
 #include "windows.h"
 
 namespace
@@ -45,7 +46,7 @@ protected:
     }
     void SetUp() override
     {
-        display_ = XOpenDisplay(nullptr);
+        display_ = test_display::OpenX();
         ASSERT_NE(display_, nullptr) << "the tests run under an X server";
         received.clear();
     }
