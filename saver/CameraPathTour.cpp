@@ -120,11 +120,20 @@ bool CameraPathTour::FadeOpacity(float& opacity)
     if (!playback_ || !path_.GetTimeRange(start, end))
         return false;
     // Measured from the path's own start, not from time 0, so a path that
-    // starts later fades in as well.
-    const float fromNearerEnd = std::min(pathClock_ - start, end - pathClock_);
-    if (!(fromNearerEnd < FadeLength))
+    // starts later fades in as well. The fade-in is looked at first: on a
+    // path of fewer than 20 units the fade-out takes over only after the
+    // fade-in's 10 units, so the picture steps there from nearly clear to the
+    // fade-out's opacity.
+    const float fromStart = pathClock_ - start;
+    const float toEnd = end - pathClock_;
+    float distance = 0.0f;
+    if (fromStart < FadeLength)
+        distance = fromStart;
+    else if (toEnd < FadeLength)
+        distance = toEnd;
+    else
         return false;
-    opacity = std::clamp(1.0f - fromNearerEnd / FadeLength, 0.0f, 1.0f);
+    opacity = std::clamp(1.0f - distance / FadeLength, 0.0f, 1.0f);
     return true;
 }
 

@@ -60,8 +60,8 @@ public:
     bool Step();
 
     // The opacity of the black fade over the picture near either end of the
-    // path: 1 - 0.1 d, d the path units from the nearer end, when that is
-    // under 10. False when there is no fade.
+    // path: 1 - 0.1 d, d the path units from the start while under 10, else
+    // the path units to the end while under 10. False when there is no fade.
     bool FadeOpacity(float& opacity);
 
     bool IsPlaying() const { return playback_; }

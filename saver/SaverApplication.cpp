@@ -214,8 +214,11 @@ void SaverApplication::RunPreview()
 
 void SaverApplication::RunFullscreen()
 {
+    // The frame rate counts from here, and its text is first written a
+    // second from here: counted from the application's construction, the
+    // seconds of loading would put a rate of 0 on the first frame.
     FrameRateCounter frameRate;
-    frameRate.Start(Clock::Now());
+    frameRate.Start(frameRateText_.Restart());
     KeepAlive keepAlive;
     while (!IsQuitting())
     {

@@ -122,5 +122,13 @@ void ReadSnowSceneProps(const PropsMap& root, SnowSceneProps& props)
     }
 
     ReadFloat(root, "SpecularPower", props.SpecularPower);
-    ReadFloat(root, "DT", props.DT);
+
+    if (const PropsNode* dt = Find(root, "DT"))
+    {
+        // Particle time at a factor of 0 or below stands still (the snow
+        // hangs in the air and never melts away); an endless one throws the
+        // flakes to infinity.
+        const auto factor = static_cast<float>(dt->GetFloat());
+        props.DT = std::isfinite(factor) && factor > 0.0f ? factor : SnowSceneProps::DefaultDT;
+    }
 }

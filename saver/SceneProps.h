@@ -40,13 +40,14 @@ struct SceneProps
 struct SnowSceneProps
 {
     static constexpr std::int32_t DefaultBlinkPeriod = 5000;
+    static constexpr float DefaultDT = 0.1f;
 
     String Model = "media/1.udf";
     bool FogEnable = false;
     std::int32_t BlinkPeriod = DefaultBlinkPeriod;  // milliseconds, 1..2^31-1
     Vector3 SpecularDir{0.0f, -1.0f, 0.0f};
     float SpecularPower = 40.0f;
-    float DT = 0.1f;  // the particle time factor
+    float DT = DefaultDT;  // the particle time factor: emitter time units a millisecond
 };
 
 // Reads the shell's keys of a parsed document into props. Colours are arrays
@@ -58,5 +59,6 @@ void ReadSceneProps(const PropsMap& root, SceneProps& props);
 
 // Reads the snow scene's keys. FogEnable turns fog on only for exactly 1; a
 // BlinkPeriod not truncating to 1..2^31-1 ms keeps 5000; a zero or not finite
-// SpecularDir keeps (0, -1, 0).
+// SpecularDir keeps (0, -1, 0); a DT that is not a finite number above 0
+// keeps 0.1.
 void ReadSnowSceneProps(const PropsMap& root, SnowSceneProps& props);

@@ -72,6 +72,8 @@ void SnowSceneApplication::ReadSceneProps(const PropsMap& root)
 {
     ReadSnowSceneProps(root, snowProps_);
     fogEnable_ = snowProps_.FogEnable;
+    // Every emitter's step, the village's own and the snow's, runs at this rate.
+    ParticleTimeFactor = snowProps_.DT;
 }
 
 bool SnowSceneApplication::LoadScene()

@@ -71,8 +71,13 @@ public:
         }
         g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
-        GtkWidget* fixed = gtk_fixed_new();
-        gtk_container_add(GTK_CONTAINER(window_), fixed);
+        // Controls stand where the template puts them, and the window keeps
+        // the size the dialog is given, clipping what lies outside it, as on
+        // the platform. A layout area asks for no size of its own (a fixed
+        // one would ask for every child's height at the child's narrowest,
+        // which for wrapped text is a word a line, and grow the window).
+        GtkWidget* area = gtk_layout_new(nullptr, nullptr);
+        gtk_container_add(GTK_CONTAINER(window_), area);
         widgets_.assign(session.controls.size(), nullptr);
         noneRadios_.assign(session.controls.size(), nullptr);
         // Frames first, so that they lie under the controls they surround.
@@ -83,7 +88,7 @@ public:
                 const bool frame = session.controls[i].form.kind == ControlKind::GroupBox;
                 if (frame == (pass == 0))
                 {
-                    Build(GTK_FIXED(fixed), i);
+                    Build(GTK_LAYOUT(area), i);
                 }
             }
         }
@@ -192,7 +197,7 @@ private:
         std::size_t index;
     };
 
-    void Build(GtkFixed* fixed, std::size_t index)
+    void Build(GtkLayout* area, std::size_t index)
     {
         const ControlState& control = session_.controls[index];
         const RECT& r = control.form.rect;
@@ -251,7 +256,7 @@ private:
         }
         gtk_widget_set_size_request(widget, std::max<LONG>(1, r.right - r.left),
                                     std::max<LONG>(1, r.bottom - r.top));
-        gtk_fixed_put(fixed, widget, r.left, r.top);
+        gtk_layout_put(area, widget, r.left, r.top);
         widgets_[index] = widget;
     }
 

@@ -65,6 +65,31 @@ protected:
         return false;
     }
 
+    // One frame of a path and the fade over it.
+    struct FadePoint
+    {
+        std::uint32_t ms;  // clock time passing before the frame
+        float clock;       // path clock after it
+        bool fades;
+        float opacity;
+    };
+
+    // Runs a frame for each point and checks the path clock and the fade after it.
+    void ExpectFadesAlong(const std::vector<FadePoint>& points)
+    {
+        for (const FadePoint& point : points)
+        {
+            Frame(point.ms);
+            ASSERT_FLOAT_EQ(tour_.GetPathClock(), point.clock);
+            float opacity = -1;
+            EXPECT_EQ(tour_.FadeOpacity(opacity), point.fades) << point.clock;
+            if (point.fades)
+            {
+                EXPECT_NEAR(opacity, point.opacity, 1e-4) << point.clock;
+            }
+        }
+    }
+
     void ExpectCameraAt(float x, float y, float z)
     {
         EXPECT_NEAR(camera_.GetPosition().x, x, 1e-3);
@@ -265,27 +290,21 @@ TEST_F(CameraPathTourTest, APathStartingLaterFadesInFromItsOwnStartAndOutBeforeI
     AddPath("late.cam", StraightPath(50, 100, 0, 0, 0, 50));
     tour_.Start();
     tour_.RestartClock();
-    struct Point
-    {
-        std::uint32_t ms;      // clock time passing before the frame
-        float clock;           // path clock after it
-        bool fades;
-        float opacity;
-    };
-    const std::vector<Point> points = {
+    ExpectFadesAlong({
         {0, 50, true, 1.0f},    {500, 55, true, 0.5f},  {400, 59, true, 0.1f},  {100, 60, false, 0},
         {2500, 85, false, 0},   {500, 90, false, 0},    {100, 91, true, 0.1f},  {400, 95, true, 0.5f},
         {400, 99, true, 0.9f},
-    };
-    for (const Point& point : points)
-    {
-        Frame(point.ms);
-        ASSERT_FLOAT_EQ(tour_.GetPathClock(), point.clock);
-        float opacity = -1;
-        EXPECT_EQ(tour_.FadeOpacity(opacity), point.fades) << point.clock;
-        if (point.fades)
-        {
-            EXPECT_NEAR(opacity, point.opacity, 1e-4) << point.clock;
-        }
-    }
+    });
+}
+
+TEST_F(CameraPathTourTest, OnAPathShorterThanTwoFadesTheFadeInComesFirstThenTheFadeOut)
+{
+    // 15 units: the last 10 begin at 5, inside the first 10.
+    AddPath("short.cam", StraightPath(0, 15, 0, 0, 0, 15));
+    tour_.Start();
+    tour_.RestartClock();
+    ExpectFadesAlong({
+        {0, 0, true, 1.0f},      {500, 5, true, 0.5f},    {300, 8, true, 0.2f},  {150, 9.5f, true, 0.05f},
+        {100, 10.5f, true, 0.55f}, {150, 12, true, 0.7f}, {250, 14.5f, true, 0.95f},
+    });
 }

@@ -151,6 +151,33 @@ public:
         }
         return std::nullopt;
     }
+
+    // Stops the program, every thread of it, and returns once it has
+    // stopped; false when it has ended instead.
+    bool Stop()
+    {
+        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0)
+        {
+            return false;
+        }
+        int status = 0;
+        while (waitpid(pid_, &status, WUNTRACED) == pid_)
+        {
+            if (WIFSTOPPED(status))
+            {
+                return true;
+            }
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+            {
+                pid_ = -1;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Lets a stopped program go on.
+    bool Resume() { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
 };
 
 // Windows come and go while a test walks the window tree (other programs'

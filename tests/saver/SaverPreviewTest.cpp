@@ -19,25 +19,33 @@ namespace
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The longest interval a window timer takes: about 24 days.
+constexpr UINT LongestTimer = 0x7FFFFFFF;
+constexpr UINT_PTR StartTimerId = 1;
+
 // A preview saver that can take its host away right after asking for its
-// start-up timer, and notes whether the full-screen loop ever ran.
+// start-up timer, and notes the timer messages it gets and whether the
+// full-screen loop ever ran.
 class PreviewSaver : public SaverApplication
 {
 public:
     Display* display = nullptr;
     ::Window hostToDestroy = 0;
-    SteadyClock::time_point hostDestroyedAt;
+    int timerMessages = 0;
     int fullscreenIterations = 0;
 
     LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        timerMessages += message == WM_TIMER ? 1 : 0;
         const LRESULT result = SaverApplication::MsgProc(window, message, wParam, lParam);
         if (message == WM_USER && hostToDestroy != 0)
         {
+            // The start-up timer is put out of reach: however slowly the
+            // program runs, only the host's going can end the wait now.
+            SetTimer(window, StartTimerId, LongestTimer, nullptr);
             XDestroyWindow(display, hostToDestroy);
             XSync(display, False);
             hostToDestroy = 0;
-            hostDestroyedAt = SteadyClock::now();
         }
         return result;
     }
@@ -85,11 +93,14 @@ TEST_F(SaverPreviewTest, AHostGoneBeforeTheStartTimerEndsTheRun)
     PreviewSaver saver;
     saver.display = display_;
     saver.hostToDestroy = host_;
+    // A wait that missed the host's going would last as long as the timer;
+    // this one ends, without the timer, the preview window gone with its host.
     ASSERT_TRUE(saver.Create(GetModuleHandleA(nullptr), SaverModePreview, HostParameter()));
-    // Left the wait without the 500 ms timer, and the run ends at once.
-    EXPECT_LT(SteadyClock::now() - saver.hostDestroyedAt, std::chrono::milliseconds(400));
+    EXPECT_EQ(saver.timerMessages, 0);
+    EXPECT_FALSE(IsWindow(saver.Window()));
+    // The run has no window to wait on: it ends at once.
     EXPECT_EQ(saver.Run(), 1);
-    EXPECT_LT(SteadyClock::now() - saver.hostDestroyedAt, std::chrono::milliseconds(400));
+    EXPECT_EQ(saver.timerMessages, 0);
     EXPECT_EQ(saver.fullscreenIterations, 0);
     EXPECT_EQ(saver.GetDevice(), nullptr);
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "d3d9_testing.h"
+#include "gui/MarkupNode.h"
+#include "gui/TextBox.h"
 #include "platform/d3d9/in_process_library.h"
 #include "platform/dinput8/in_process_library.h"
 #include "saver/SaverApplication.h"
@@ -44,6 +46,19 @@ public:
     std::vector<int> centre;
 
     void Stop() { SetQuit(); }
+    // The characters the frame-rate box holds.
+    std::string FrameRateText()
+    {
+        std::string text;
+        for (const MarkupNode* node = frameRateBox_->Document().Next(); node != nullptr; node = node->Next())
+        {
+            for (std::int32_t i = 0; node->IsText() && i < node->TextLength(); ++i)
+            {
+                text += static_cast<char>(node->CharAt(i));
+            }
+        }
+        return text;
+    }
     void SetExitOnMouseMove(bool exit) { settings_.ExitOnMM = exit; }
     void SetLoadedAgo(std::int64_t ms)
     {
@@ -208,6 +223,51 @@ TEST_F(SaverShellTest, WhileTheDeviceCannotBeResetFramesDrawNothingAndAKeyStillE
     EXPECT_EQ(drawsWhileBroken, 0);
     EXPECT_LT(saver.iterations, 20);
     varnholm::testing::FailDeviceResets(device, false);
+}
+
+// A clock that stands still until the test moves it, the engine's clock
+// while the object lives.
+class StandingClock
+{
+public:
+    explicit StandingClock(std::uint32_t now) : previous_(Clock::SetTimeSource(&Now)) { now_ = now; }
+    ~StandingClock() { Clock::SetTimeSource(previous_); }
+    StandingClock(const StandingClock&) = delete;
+    StandingClock& operator=(const StandingClock&) = delete;
+
+    static void Advance(std::uint32_t ms) { now_ += ms; }
+
+private:
+    static std::uint32_t Now() { return now_; }
+
+    static inline std::uint32_t now_ = 0;
+    Clock::TimeSource previous_;
+};
+
+TEST_F(SaverShellTest, TheFrameRateTextIsFirstWrittenASecondAfterTheRunStarts)
+{
+    Settings stored;
+    stored.ShowFps = true;
+    ASSERT_TRUE(stored.Save());
+    ScriptedSaver saver;
+    ASSERT_TRUE(saver.Create(GetModuleHandleA(nullptr), SaverModeFullScreen, 0));
+
+    // However long the start-up took since the application was made (five
+    // seconds here), the run's first frame still shows the box's first text.
+    const StandingClock clock(static_cast<std::uint32_t>(Clock::Now()) + 5000);
+    std::vector<std::string> texts;
+    saver.onIteration = [&](ScriptedSaver& s)
+    {
+        texts.push_back(s.FrameRateText());
+        StandingClock::Advance(1000);
+        if (s.iterations == 2)
+        {
+            s.Stop();
+        }
+    };
+    EXPECT_EQ(saver.Run(), 1);
+    // A second later: the one iteration of that second.
+    EXPECT_EQ(texts, (std::vector<std::string>{"100", "1"}));
 }
 
 struct InputCase

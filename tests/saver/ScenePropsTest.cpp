@@ -11,7 +11,9 @@
 #include "data/MemoryStream.h"
 #include "data/PropsParser.h"
 #include "saver/SceneProps.h"
+#include "saver/SnowSceneApplication.h"
 #include "saver/StringListNames.h"
+#include "scene/ParticleEmitter.h"
 
 namespace
 {
@@ -191,4 +193,58 @@ TEST(ScenePropsTest, AZeroOrEndlessSpecularDirectionKeepsStraightDown)
     SnowSceneProps snow;
     ReadSnowSceneProps(*Parse("SpecularDir = array(0, 0, 2);"), snow);
     EXPECT_EQ(snow.SpecularDir.z, 2.0f);
+}
+
+TEST(ScenePropsTest, ADtThatIsNoFiniteNumberAboveZeroKeepsATenthOfAMillisecond)
+{
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"0.5", 0.5f}, {"2", 2.0f},   {"0.001", 0.001f}, {"0", 0.1f},
+        {"-0.1", 0.1f}, {"1e39", 0.1f}, {"\"fast\"", 0.1f},
+    };
+    for (const auto& [value, factor] : cases)
+    {
+        SnowSceneProps snow;
+        ReadSnowSceneProps(*Parse("DT = " + value + ";"), snow);
+        EXPECT_FLOAT_EQ(snow.DT, factor) << value;
+    }
+}
+
+namespace
+{
+
+// The snow scene as Create leaves it after reading Scene.props.
+class PropsReadingSaver : public SnowSceneApplication
+{
+public:
+    using SnowSceneApplication::ReadSceneProps;
+};
+
+// Puts the process-wide particle time factor back when the test ends.
+class ParticleTimeFactorGuard
+{
+public:
+    ~ParticleTimeFactorGuard() { ParticleTimeFactor = saved_; }
+
+private:
+    float saved_ = ParticleTimeFactor;
+};
+
+}  // namespace
+
+TEST(ScenePropsTest, TheSnowScenesDtBecomesEveryEmittersParticleTimeFactor)
+{
+    const ParticleTimeFactorGuard guard;
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"DT = 0.5;", 0.5f},
+        {"DT = 0.02; BlinkPeriod = 3000;", 0.02f},
+        {"BlinkPeriod = 3000;", 0.1f},
+        {"DT = -1;", 0.1f},
+    };
+    for (const auto& [text, factor] : cases)
+    {
+        ParticleTimeFactor = 0.1f;
+        PropsReadingSaver saver;
+        saver.ReadSceneProps(*Parse(text));
+        EXPECT_FLOAT_EQ(ParticleTimeFactor, factor) << text;
+    }
 }

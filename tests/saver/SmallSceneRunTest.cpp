@@ -51,9 +51,9 @@ const Area ClockBox{190, 212, 128, 26};
 constexpr int LeastText = 25;
 // Areas the overlay boxes leave free.
 const std::vector<Area> FadedAreas = {WallUpperLeft, WallLowerRight, SkyTop, FarGround, NearGround};
-// Points of the lamp's glow, in the screen's centre on path "c01.cam".
-const std::vector<std::pair<int, int>> LampPoints = {
-    {160, 120}, {156, 120}, {164, 120}, {160, 116}, {160, 124}};
+// The core of the lamp's glow, in the screen's centre on path "c01.cam"
+// (the core is some 15 pixels across at the path's start).
+const Area LampCore{154, 114, 13, 13};
 
 // Audio as SDL's disk driver writes it: 44.1 kHz stereo 16-bit.
 constexpr std::size_t AudioFramesPerSecond = 44100;
@@ -179,8 +179,8 @@ int ChangedPixels(const Frame& a, const Frame& b)
 }
 
 // The lamp's state on a frame of the red wall's path: bright, its white
-// glow; dim, the red wall showing through. Empty when a snow flake or the
-// fade keeps it unclear.
+// glow; dim, the red wall showing through. Unclear when the fade or a snow
+// flake keeps it so.
 enum class Lamp
 {
     Bright,
@@ -188,33 +188,151 @@ enum class Lamp
     Unclear
 };
 
+// Nearly all of the glow's core must say the same: a snow flake passing in
+// front is far smaller than the core unless it is right at the eye.
 Lamp LampOf(const Frame& frame)
 {
-    int bright = 0;
-    int dim = 0;
-    for (const auto& [x, y] : LampPoints)
-    {
-        const Rgb c = frame.At(x, y);
-        const double greenShare = static_cast<double>(c.green) / std::max(c.red, 1);
-        bright += c.red >= 150 && greenShare > 0.85 ? 1 : 0;
-        dim += c.red >= 150 && greenShare > 0.2 && greenShare < 0.6 ? 1 : 0;
-    }
-    return bright >= 3 ? Lamp::Bright : dim >= 3 ? Lamp::Dim : Lamp::Unclear;
+    const auto greenShare = [](const Rgb& c) { return static_cast<double>(c.green) / std::max(c.red, 1); };
+    const int bright = frame.Count(LampCore, [&](const Rgb& c) { return c.red >= 150 && greenShare(c) > 0.85; });
+    const int dim = frame.Count(
+        LampCore, [&](const Rgb& c) { return c.red >= 150 && greenShare(c) > 0.2 && greenShare(c) < 0.6; });
+    const int most = LampCore.width * LampCore.height * 9 / 10;
+    return bright >= most ? Lamp::Bright : dim >= most ? Lamp::Dim : Lamp::Unclear;
 }
 
-// What the lamp must show on a frame shown at `clock`, rendered at most
-// `lag` ms earlier: bright in the middle half of each period, dim in the
-// rest; unclear near a change.
-Lamp ExpectedLamp(std::uint32_t clock, std::uint32_t lag)
+// What the lamp shows throughout a stretch of the program's clock: bright
+// in the middle half of each period, dim in the rest; unclear when it
+// changes within the stretch or 1 ms either side of it (the rounding at a
+// change).
+Lamp LampThroughout(std::uint32_t from, std::uint32_t to)
 {
-    const auto period = static_cast<std::uint32_t>(BlinkPeriod);
-    const std::uint32_t phase = clock % period;
-    if (phase >= period / 4 + lag && phase < period * 3 / 4)
-        return Lamp::Bright;
-    if (phase < period / 4 || phase >= period * 3 / 4 + lag)
-        return Lamp::Dim;
-    return Lamp::Unclear;
+    const std::int64_t period = BlinkPeriod;
+    // Half-periods numbered so that the bright ones are even.
+    const auto half = [&](std::int64_t time) { return (time + period - period / 4) / (period / 2); };
+    const std::int64_t first = half(std::int64_t{from} - 1);
+    if (to < from || first != half(std::int64_t{to} + 1))
+        return Lamp::Unclear;
+    return first % 2 == 0 ? Lamp::Bright : Lamp::Dim;
 }
+
+// The lamp judged on frames whose making the test can place on the
+// program's clock. When a screenshot is taken says little about that: on a
+// busy machine a frame may reach the screen long after the program set its
+// lamp. So the program runs only in spans the test chooses (stopped in
+// between) and the test relies on this much: the program makes its frames
+// one after another and they reach the screen in that order; a stopped
+// program makes none; once it is stopped and the screen has settled, at
+// most two frames it made before it stopped are still to come (the one it
+// was sending, the one it was drawing). A frame shown after the screen has
+// changed three times since such a settled screenshot was therefore made in
+// the spans that followed it, up to the screenshot that shows it.
+class LampTimeline
+{
+public:
+    // The program is let go; `from` is its clock just before.
+    void Resumed(std::uint32_t from)
+    {
+        runs_.push_back({from, from});
+        running_ = true;
+    }
+    // The program has stopped; `to` is its clock just after.
+    void Stopped(std::uint32_t to)
+    {
+        if (running_)
+            runs_.back().to = to;
+        running_ = false;
+    }
+    // A screenshot, complete at `clock`; whether it differs from the one before.
+    bool Seen(const Frame& frame, std::uint32_t clock)
+    {
+        const bool changed = frame.pixels != last_.pixels;
+        if (changed)
+        {
+            ++changes_;
+            Judge(frame, clock);
+        }
+        last_ = frame;
+        return changed;
+    }
+    // The program is stopped and the last screenshot shows what it sent.
+    void Settled() { marks_.push_back({changes_, runs_.size()}); }
+
+    bool SeenEnough() const { return brightAsExpected >= 3 && dimAsExpected >= 3; }
+
+    int brightAsExpected = 0;
+    int dimAsExpected = 0;
+    int dimWhenBrightExpected = 0;
+    int brightWhenDimExpected = 0;
+    std::string firstWrong;
+
+private:
+    struct Run
+    {
+        std::uint32_t from;
+        std::uint32_t to;
+    };
+    struct Mark
+    {
+        int changes;
+        std::size_t nextRun;
+    };
+
+    // The latest settled screenshot before the spans in which the frame
+    // shown now was made; null when there is none.
+    const Mark* MadeAfter() const
+    {
+        constexpr int ChangesToANewFrame = 3;
+        const auto mark = std::find_if(marks_.rbegin(), marks_.rend(),
+                                       [&](const Mark& m) { return changes_ - m.changes >= ChangesToANewFrame; });
+        return mark == marks_.rend() || mark->nextRun >= runs_.size() ? nullptr : &*mark;
+    }
+
+    // What the lamp showed wherever the program may have made the frame
+    // shown at `clock`; unclear when that is not one state.
+    Lamp Expected(std::uint32_t clock) const
+    {
+        const Mark* mark = MadeAfter();
+        if (mark == nullptr)
+            return Lamp::Unclear;
+        std::optional<Lamp> state;
+        for (std::size_t i = mark->nextRun; i < runs_.size(); ++i)
+        {
+            const bool open = running_ && i + 1 == runs_.size();
+            const Lamp lamp = LampThroughout(runs_[i].from, open ? clock : runs_[i].to);
+            if (lamp == Lamp::Unclear || (state && *state != lamp))
+                return Lamp::Unclear;
+            state = lamp;
+        }
+        return *state;
+    }
+
+    // The lamp on a frame of the red wall's path, its glow clear of the fade.
+    void Judge(const Frame& frame, std::uint32_t clock)
+    {
+        if (ViewOf(frame) != View::RedWall || Brightest(frame.Median(WallUpperLeft)) < 150)
+            return;
+        const Lamp expected = Expected(clock);
+        const Lamp seen = LampOf(frame);
+        if (expected == Lamp::Unclear || seen == Lamp::Unclear)
+            return;
+        if (expected != seen && firstWrong.empty())
+        {
+            firstWrong = std::string(seen == Lamp::Dim ? "dim" : "bright") + " on a frame made between clock " +
+                         std::to_string(runs_[MadeAfter()->nextRun].from) + " and " + std::to_string(clock) +
+                         " (period " + std::to_string(BlinkPeriod) + ")";
+        }
+        if (expected == Lamp::Bright)
+            (seen == Lamp::Bright ? brightAsExpected : dimWhenBrightExpected) += 1;
+        else
+            (seen == Lamp::Dim ? dimAsExpected : brightWhenDimExpected) += 1;
+    }
+
+    std::vector<Run> runs_;
+    bool running_ = false;
+    std::vector<Mark> marks_;
+    int changes_ = 0;
+    Frame last_;
+};
 
 // Frames of one path without fade over them, some way apart: snow flakes
 // pass, the scene stays.
@@ -267,10 +385,6 @@ struct TourRecord
     std::vector<View> views;  // in order, repeats and "other" left out
     PathFrames red;
     PathFrames blue;
-    int lampBrightAsExpected = 0;
-    int lampDimAsExpected = 0;
-    int lampDimWhenBrightExpected = 0;  // never right
-    std::uint32_t firstWrongPhase = 0;  // of the clock, when the lamp was first seen dim in its bright half
 
     // Both walls seen, one after the other with black between.
     bool SawBothPathsWithBlackBetween() const
@@ -284,8 +398,6 @@ struct TourRecord
         }
         return false;
     }
-
-    bool LampSeenEnough() const { return lampBrightAsExpected >= 3 && lampDimAsExpected >= 3; }
 
     std::string ViewsText() const
     {
@@ -373,8 +485,58 @@ protected:
         const auto deadline = Clock::now() + limit;
         while (Clock::now() < deadline && !done())
         {
-            step(Grab(display_), ProgramClock());
+            step(Grab(display_));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Stops the program and takes screenshots until two in a row are the
+    // same: all it sent before it stopped has reached the screen.
+    void StopAndSettle(LampTimeline& timeline)
+    {
+        ASSERT_TRUE(program_->Stop()) << ErrorText();
+        timeline.Stopped(ProgramClock());
+        constexpr int MostScreenshots = 100;
+        for (int i = 0; i < MostScreenshots; ++i)
+        {
+            const Frame frame = Grab(display_);
+            if (!timeline.Seen(frame, ProgramClock()) && i > 0)
+            {
+                timeline.Settled();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // Lets the program run in `spans` spans, each inside a half-period in
+    // which the lamp must be `kind`, taking screenshots while it runs and
+    // once it has stopped again.
+    void RunWhileTheLampIs(Lamp kind, int spans, LampTimeline& timeline)
+    {
+        const std::int64_t period = BlinkPeriod;
+        const std::int64_t halfStart = kind == Lamp::Bright ? period / 4 : period * 3 / 4;
+        // Kept clear of the changes at either end of the half-period.
+        constexpr std::int64_t Margin = 20;
+        for (int span = 0; span < spans; ++span)
+        {
+            // The program's clock is the steady clock in whole milliseconds.
+            const std::int64_t now = ProgramClock();
+            std::int64_t start = now - ((now - halfStart) % period + period) % period + Margin;
+            while (start < now)
+                start += period;
+            const auto startAt = Clock::now() + std::chrono::milliseconds(start - now + 1);
+            const auto endAt = startAt + std::chrono::milliseconds(period / 2 - 2 * Margin);
+            std::this_thread::sleep_until(startAt);
+            timeline.Resumed(ProgramClock());
+            ASSERT_TRUE(program_->Resume());
+            while (Clock::now() < endAt)
+            {
+                const Frame frame = Grab(display_);
+                timeline.Seen(frame, ProgramClock());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            StopAndSettle(timeline);
         }
     }
 
@@ -403,28 +565,6 @@ protected:
     std::unique_ptr<Program> program_;
 };
 
-// The lamp on a fresh frame of the red wall's path, against the program's clock.
-void JudgeLamp(TourRecord& record, const Frame& frame, std::uint32_t clock)
-{
-    // A frame shows what was set up at most this long before it was read.
-    constexpr std::uint32_t Lag = 250;
-    const Lamp expected = ExpectedLamp(clock, Lag);
-    const Lamp seen = LampOf(frame);
-    if (expected == Lamp::Unclear || seen == Lamp::Unclear)
-        return;
-    if (expected == Lamp::Bright)
-    {
-        if (seen == Lamp::Dim && record.lampDimWhenBrightExpected == 0)
-            record.firstWrongPhase = clock % static_cast<std::uint32_t>(BlinkPeriod);
-        (seen == Lamp::Bright ? record.lampBrightAsExpected : record.lampDimWhenBrightExpected) += 1;
-    }
-    else
-    {
-        // Seen bright, a snow flake may be passing over the glow.
-        record.lampDimAsExpected += seen == Lamp::Dim ? 1 : 0;
-    }
-}
-
 TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSnowAndMusic)
 {
     WriteSettings(false);
@@ -433,31 +573,24 @@ TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSn
 
     TourRecord record;
     OverlayText overlays;
-    std::optional<Frame> previous;
-    auto step = [&](Frame frame, std::uint32_t clock)
+    auto step = [&](const Frame& frame)
     {
         const View view = ViewOf(frame);
         if (view != View::Other && (record.views.empty() || record.views.back() != view))
             record.views.push_back(view);
-        // Only a frame shown since the last read is fresh enough to judge
-        // the lamp's timing by.
-        const bool fresh = previous && previous->pixels != frame.pixels;
-        if (view == View::RedWall && fresh && Brightest(frame.Median(WallUpperLeft)) >= 150)
-            JudgeLamp(record, frame, clock);
         if (view == View::RedWall && Unfaded(frame, view))
             record.red.Add(frame, Clock::now());
         if (view == View::BlueWall && Unfaded(frame, view))
             record.blue.Add(frame, Clock::now());
         overlays.Add(frame);
-        previous = std::move(frame);
     };
     // The music is checked a second after its fade-in has ended.
     const std::uintmax_t audioWanted = AudioBytesPerSecond * (MusicFadeInMs + 1000) / 1000;
     Watch(std::chrono::seconds(40), step,
           [&]
           {
-              return record.SawBothPathsWithBlackBetween() && record.LampSeenEnough() &&
-                     record.red.Enough() && record.blue.Enough() && AudioBytes() >= audioWanted;
+              return record.SawBothPathsWithBlackBetween() && record.red.Enough() && record.blue.Enough() &&
+                     AudioBytes() >= audioWanted;
           });
 
     // The tour: one path's wall, the fade to black, the other path's wall.
@@ -489,11 +622,6 @@ TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSn
     EXPECT_LT(overlays.frameRate, LeastText) << "text where the frame rate would be";
     EXPECT_LT(overlays.clock, LeastText) << "text where the clock would be";
 
-    // The lamp blinks with its period, against the program's clock.
-    EXPECT_GE(record.lampBrightAsExpected, 3);
-    EXPECT_GE(record.lampDimAsExpected, 3);
-    EXPECT_EQ(record.lampDimWhenBrightExpected, 0) << "dim at phase " << record.firstWrongPhase;
-
     // The music: silent at first, loud once faded in.
     const auto audio = varnholm::audio::testing::ReadFrames(AudioFile());
     const std::size_t fadedIn = AudioFramesPerSecond * static_cast<std::size_t>(MusicFadeInMs + 200) / 1000;
@@ -501,6 +629,23 @@ TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSn
     const double late = varnholm::audio::testing::Rms(audio, fadedIn, fadedIn + AudioFramesPerSecond / 2);
     EXPECT_GT(late, 5000.0) << "the music is not heard after its fade-in";
     EXPECT_LT(early, late / 4) << "the music did not fade in";
+
+    // The lamp blinks with its period, against the program's clock: the
+    // program runs only while the lamp must be bright, then only while it
+    // must be dim, and so on, until the lamp has been seen enough.
+    LampTimeline lamp;
+    StopAndSettle(lamp);
+    constexpr int SpansPerState = 10;
+    constexpr int LeastStates = 2;
+    constexpr int MostStates = 20;
+    for (int state = 0; state < MostStates && (state < LeastStates || !lamp.SeenEnough()) && !HasFatalFailure();
+         ++state)
+        RunWhileTheLampIs(state % 2 == 0 ? Lamp::Bright : Lamp::Dim, SpansPerState, lamp);
+    ASSERT_TRUE(program_->Resume());
+    EXPECT_GE(lamp.brightAsExpected, 3);
+    EXPECT_GE(lamp.dimAsExpected, 3);
+    EXPECT_EQ(lamp.dimWhenBrightExpected, 0) << lamp.firstWrong;
+    EXPECT_EQ(lamp.brightWhenDimExpected, 0) << lamp.firstWrong;
 
     EndWithAKey();
 }
@@ -512,7 +657,7 @@ TEST_F(SmallSceneRunTest, ShowsTheClockAndFrameRateBoxesWhenEnabled)
     // The boxes are drawn over the fades, so they show on the black.
     OverlayText overlays;
     Watch(
-        std::chrono::seconds(30), [&](const Frame& frame, std::uint32_t) { overlays.Add(frame); },
+        std::chrono::seconds(30), [&](const Frame& frame) { overlays.Add(frame); },
         [&] { return overlays.frameRate >= LeastText && overlays.clock >= LeastText; });
     EXPECT_TRUE(overlays.fadedOutSeen);
     EXPECT_GE(overlays.frameRate, LeastText) << "no frame rate";
