@@ -197,10 +197,11 @@ Device::~Device()
     direct3d_->Release();
 }
 
-void Device::MakeCurrent()
+bool Device::MakeCurrent()
 {
     if (SDL_GL_GetCurrentContext() != context_)
         SDL_GL_MakeCurrent(window_, context_);
+    return context_ != nullptr && SDL_GL_GetCurrentContext() == context_;
 }
 
 bool Device::BuildPresentPass()

@@ -145,7 +145,8 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
 
     // Internal interface for the resources, the queries and the testing seam.
-    void MakeCurrent();
+    // Makes the device's context current; false when it cannot be (its window is gone).
+    bool MakeCurrent();
     void AddChild(DeviceChild* child) { children_.insert(child); }
     void RemoveChild(DeviceChild* child) { children_.erase(child); }
     Direct3D* Direct3DObject() const { return direct3d_; }

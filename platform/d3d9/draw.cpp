@@ -378,7 +378,7 @@ void Device::BindTextures(const FixedFunctionKey& key)
 void Device::BindStageTexture(DWORD i, TextureKind kind)
 {
     TextureStorage* storage = StorageOf(textures_[i]);
-    const GLuint texture = storage != nullptr ? storage->Texture() : 0;
+    const GLuint texture = storage != nullptr ? storage->TextureForDraw() : 0;
     if (boundTextures_[i] != texture)
     {
         gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));

@@ -314,6 +314,33 @@ TEST_F(RenderingTest, ModulatedTextureShowsItsTexels)
     texture->Release();
 }
 
+// A level nothing was written to draws as zeros: here the second level of a
+// texture whose first is white, shown by a quad a quarter of the texture's size.
+TEST_F(RenderingTest, UnwrittenLevelsDrawAsZeros)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 8; ++y)
+        std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 8 * 4);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    device->SetFVF(kTexturedScreenFvf);
+    const auto whole = TexturedQuad(0, 0, 8, 8);
+    const auto quarter = TexturedQuad(16, 0, 20, 4);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, whole.data(), sizeof(TexturedScreenVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quarter.data(), sizeof(TexturedScreenVertex));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(4, 4), 255, 255, 255, 2);
+    EXPECT_NEAR_PIXEL(At(18, 2), 0, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(At(30, 2), 0x80, 0x80, 0x80, 2);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(RenderingTest, Modulate2xWithGreyLightMapKeepsTheBase)
 {
     IDirect3DTexture9* base = MakeTexture(1, 1, {0xFFC86432});
