@@ -40,19 +40,26 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source)
+// The shader, or 0 with the compiler's message in `log` (when given).
+GLuint CompileShader(GLenum kind, const char* source, std::string* log)
 {
     const GLuint shader = gl::CreateShader(kind);
     gl::ShaderSource(shader, 1, &source, nullptr);
     gl::CompileShader(shader);
     GLint ok = GL_FALSE;
     gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
+    if (ok)
+        return shader;
+    if (log != nullptr)
     {
-        gl::DeleteShader(shader);
-        return 0;
+        GLint length = 0;
+        gl::GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        gl::GetShaderInfoLog(shader, static_cast<GLsizei>(message.size()), nullptr, message.data());
+        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "pixel") + " code: " + message.c_str();
     }
-    return shader;
+    gl::DeleteShader(shader);
+    return 0;
 }
 
 void DrainGlErrors()
@@ -72,12 +79,10 @@ D3DGAMMARAMP IdentityRamp()
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource);
-
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* log)
 {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint fragment = vertex != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, log) : 0;
     GLuint program = 0;
     if (vertex != 0 && fragment != 0)
     {
@@ -89,6 +94,14 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
         gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok)
         {
+            if (log != nullptr)
+            {
+                GLint length = 0;
+                gl::GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+                std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+                gl::GetProgramInfoLog(program, static_cast<GLsizei>(message.size()), nullptr, message.data());
+                *log = std::string("link: ") + message.c_str();
+            }
             gl::DeleteProgram(program);
             program = 0;
         }
@@ -167,6 +180,7 @@ Device::~Device()
         // objects would outlive everyone who could release them.
         UnbindAll();
         programs_.clear();
+        linkedPrograms_.clear();
         SDL_GL_DeleteContext(context_);
     }
     else if (context_ != nullptr)
@@ -181,6 +195,9 @@ Device::~Device()
         for (auto& [key, program] : programs_)
             gl::DeleteProgram(program->program);
         programs_.clear();
+        for (auto& [text, program] : linkedPrograms_)
+            gl::DeleteProgram(program->id);
+        linkedPrograms_.clear();
         gl::DeleteSamplers(static_cast<GLsizei>(kStageCount), samplers_.data());
         gl::DeleteVertexArrays(1, &vertexArray_);
         gl::DeleteVertexArrays(1, &presentVertexArray_);

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -666,6 +667,34 @@ TEST_F(RenderingTest, ResetKeepsManagedTexturesAndBuffers)
     device->SetTexture(0, nullptr);
     vb->Release();
     texture->Release();
+}
+
+// The device links an effect program's text once: asking again answers with the same program, or
+// the same failure and message, and another text gets a program of its own.
+TEST_F(RenderingTest, EffectProgramsAreLinkedOncePerText)
+{
+    using namespace varnholm::d3d9;
+    const std::string vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    const std::string other = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n";
+    const std::string broken = "#version 330 core\nout vec4 c;\nvoid main() { c = undefinedThing; }\n";
+
+    LinkedProgram* linked = LinkOnce(device, vertex, fragment);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_NE(linked->id, 0u);
+    EXPECT_EQ(LinkOnce(device, vertex, fragment), linked);
+    LinkedProgram* second = LinkOnce(device, vertex, other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, linked);
+    EXPECT_NE(second->id, linked->id);
+
+    LinkedProgram* failed = LinkOnce(device, vertex, broken);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->id, 0u);
+    EXPECT_NE(failed->log.find("pixel code"), std::string::npos) << failed->log;
+    EXPECT_NE(failed->log.find("undefinedThing"), std::string::npos) << failed->log;
+    EXPECT_EQ(LinkOnce(device, vertex, broken), failed);
+    EXPECT_EQ(LinkOnce(nullptr, vertex, fragment), nullptr);
 }
 
 TEST_F(RenderingTest, EffectProgramsReplaceTheFixedFunctionPipeline)
