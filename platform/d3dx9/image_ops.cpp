@@ -21,7 +21,7 @@ Image CopyCorner(const Image& source, uint32_t width, uint32_t height)
 
 Image Nearest(const Image& source, uint32_t width, uint32_t height)
 {
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
         uint32_t sy = uint32_t(uint64_t(y) * source.height / height);
@@ -49,7 +49,7 @@ Image AreaAverage(const Image& source, uint32_t width, uint32_t height)
         for (uint32_t s = first; s <= last; ++s)
             weights.push_back((std::min(end, s + 1.0) - std::max(start, double(s))) / scale);
     };
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     std::vector<double> wx, wy;
     for (uint32_t y = 0; y < height; ++y)
     {
@@ -87,7 +87,7 @@ Image Halve(const Image& source, uint32_t width, uint32_t height)
 {
     const uint32_t stepX = source.width == width ? 0 : 1, stepY = source.height == height ? 0 : 1;
     const uint32_t count = (stepX + 1) * (stepY + 1);
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
         const uint32_t sy = y * (stepY + 1);
@@ -118,7 +118,7 @@ Image Halve(const Image& source, uint32_t width, uint32_t height)
 
 Image Bilinear(const Image& source, uint32_t width, uint32_t height)
 {
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
         double sy = std::clamp((y + 0.5) * source.height / height - 0.5, 0.0, source.height - 1.0);
