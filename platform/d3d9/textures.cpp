@@ -293,6 +293,8 @@ void TextureStorage::GenerateMips()
     if (texture_ == 0 || format_.blockBytes != 0)
         return;
     device_->MakeCurrent();
+    // A first level nothing was written to makes levels of zeros.
+    TextureForDraw();
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     BindForTransfer();
     gl::TexParameteri(target, GL_TEXTURE_MAX_LEVEL, 1000);
