@@ -2,11 +2,14 @@
 // The whole screensaver with the program's media at 1024 x 768 on the real
 // stand-ins (Mesa's software renderer), timed: the start-up to the first
 // scene frame next to the shell's own start-up (window, device, mode) of the
-// same run, then the frame rate of the empty frame (clear, scene-start
-// states, fade, GUI; no scene content) for a while, then the frame rate of
-// the full scene for a while.
+// same run, in real time and in the CPU time of the saver's thread (which a
+// busy machine disturbs less), then the frame rate of the empty frame (clear,
+// scene-start states, fade, GUI; no scene content) for a while, then the
+// frame rate of the full scene for a while.
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <functional>
@@ -19,6 +22,14 @@ using SteadyClock = std::chrono::steady_clock;
 inline double SecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU time the calling thread has used, in seconds.
+inline double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The snow scene, timed: first the empty frame for a while, then the full
@@ -36,6 +47,9 @@ public:
     SteadyClock::time_point created;
     SteadyClock::time_point deviceReady;
     SteadyClock::time_point firstSceneFrame;
+    double createdCpu = 0.0;
+    double deviceReadyCpu = 0.0;
+    double firstSceneFrameCpu = 0.0;
     long long emptyFrames = 0;
     long long sceneFrames = 0;
     double emptySeconds = 0.0;
@@ -44,7 +58,10 @@ public:
     bool RestoreDeviceObjects() override
     {
         if (deviceReady == SteadyClock::time_point{})
+        {
             deviceReady = SteadyClock::now();
+            deviceReadyCpu = ThreadCpuSeconds();
+        }
         return SnowSceneApplication::RestoreDeviceObjects();
     }
 
@@ -72,6 +89,7 @@ protected:
         {
             // The first frame is drawn whole: that is when the village shows.
             firstSceneFrame = SteadyClock::now();
+            firstSceneFrameCpu = ThreadCpuSeconds();
             return SnowSceneApplication::RenderSceneContent();
         }
         if (sceneStart_ == SteadyClock::time_point{})
@@ -114,6 +132,7 @@ inline void RunTimedSnowScene(benchmark::State& state, bool music, SteadyClock::
     {
         TimedSnowScene saver(emptyPhase, scenePhase, sceneEnds);
         saver.created = SteadyClock::now();
+        saver.createdCpu = ThreadCpuSeconds();
         if (!saver.Create(GetModuleHandleA(nullptr), SaverModeFullScreen, 0))
         {
             state.SkipWithError("the screensaver could not start");
@@ -126,6 +145,11 @@ inline void RunTimedSnowScene(benchmark::State& state, bool music, SteadyClock::
         state.counters["shell_startup_s"] = shellStartup;
         state.counters["first_scene_frame_s"] = firstSceneFrame;
         state.counters["first_frame_to_shell"] = firstSceneFrame / shellStartup;
+        const double shellStartupCpu = saver.deviceReadyCpu - saver.createdCpu;
+        const double firstSceneFrameCpu = saver.firstSceneFrameCpu - saver.createdCpu;
+        state.counters["shell_startup_cpu_s"] = shellStartupCpu;
+        state.counters["first_scene_frame_cpu_s"] = firstSceneFrameCpu;
+        state.counters["first_frame_to_shell_cpu"] = firstSceneFrameCpu / shellStartupCpu;
         const double emptyFps = static_cast<double>(saver.emptyFrames) / saver.emptySeconds;
         const double sceneFps = static_cast<double>(saver.sceneFrames) / saver.sceneSeconds;
         state.counters["empty_fps"] = emptyFps;
