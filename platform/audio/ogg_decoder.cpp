@@ -167,8 +167,11 @@ public:
             return;
         out_.reserve(limit_);
         stereo_.reserve(2 * kPieceFrames);
-        if (fromRate != toRate)
-            resampler_.emplace(fromRate, toRate);
+        if (fromRate == toRate)
+            return;
+        resampler_.emplace(fromRate, toRate);
+        // A piece at the output rate, and the filter's tail that the end adds.
+        resampled_.reserve(2 * (OutputFrames(kPieceFrames) + resampler_->TailFrames() + 1));
     }
     ~SampleWriter()
     {

@@ -27,6 +27,13 @@ public:
     // from) output frames.
     void Finish(std::vector<float>& out);
 
+    // The most output frames a Put or Finish gives beyond what its own input
+    // adds at the output rate.
+    std::size_t TailFrames() const
+    {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(reach_) * to_ / from_) + 2;
+    }
+
 private:
     // Appends the output frames whose filter ends within `available` input
     // frames (counted from the start of the input).
