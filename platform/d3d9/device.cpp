@@ -40,6 +40,17 @@ void main() {
 }
 )";
 
+// The compiler's or linker's message about a shader or a program.
+template <typename GetValue, typename GetLog>
+std::string InfoLog(GLuint object, GetValue getValue, GetLog getLog)
+{
+    GLint length = 0;
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
+    std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, static_cast<GLsizei>(message.size()), nullptr, message.data());
+    return message.c_str();
+}
+
 // The shader, or 0 with the compiler's message in `log` (when given).
 GLuint CompileShader(GLenum kind, const char* source, std::string* log)
 {
@@ -51,13 +62,8 @@ GLuint CompileShader(GLenum kind, const char* source, std::string* log)
     if (ok)
         return shader;
     if (log != nullptr)
-    {
-        GLint length = 0;
-        gl::GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        gl::GetShaderInfoLog(shader, static_cast<GLsizei>(message.size()), nullptr, message.data());
-        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "pixel") + " code: " + message.c_str();
-    }
+        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "pixel") +
+               " code: " + InfoLog(shader, gl::GetShaderiv, gl::GetShaderInfoLog);
     gl::DeleteShader(shader);
     return 0;
 }
@@ -95,13 +101,7 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
         if (!ok)
         {
             if (log != nullptr)
-            {
-                GLint length = 0;
-                gl::GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-                std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
-                gl::GetProgramInfoLog(program, static_cast<GLsizei>(message.size()), nullptr, message.data());
-                *log = std::string("link: ") + message.c_str();
-            }
+                *log = "link: " + InfoLog(program, gl::GetProgramiv, gl::GetProgramInfoLog);
             gl::DeleteProgram(program);
             program = 0;
         }
