@@ -1,14 +1,19 @@
 #include "ogg_decoder.h"
 
+#include "resampler.h"
+
 #include <SDL.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace varnholm::audio
@@ -16,10 +21,10 @@ namespace varnholm::audio
 namespace
 {
 
-// Longest sound accepted, and a bound on the decoding buffer whatever the rate.
-constexpr std::size_t kMaxSeconds = 20 * 60;
-constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
-constexpr std::size_t kResamplerPadFrames = 4096;
+// Longest sound and largest sample accepted; frames decoded and converted at a time.
+constexpr std::uint64_t kMaxSeconds = 20 * 60;
+constexpr std::size_t kMaxSampleBytes = std::size_t{1} << 30;
+constexpr std::size_t kPieceFrames = 4096;
 
 // The byte source vorbisfile reads through.
 struct MemorySource
@@ -60,31 +65,6 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
 long TellMemory(void* source)
 {
     return static_cast<long>(static_cast<MemorySource*>(source)->position);
-}
-
-// vorbisfile skips what it cannot read, so a stream cut short would decode
-// to a shorter sound without complaint: check that the last whole page ends
-// the stream.
-bool EndsWithEndOfStreamPage(const void* data, std::size_t size)
-{
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    bool lastPageEnds = false;
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
-    if (buffer != nullptr)
-    {
-        std::memcpy(buffer, data, size);
-        ogg_sync_wrote(&sync, static_cast<long>(size));
-        ogg_page page;
-        int result = 0;
-        while ((result = ogg_sync_pageout(&sync, &page)) != 0)
-        {
-            if (result > 0)
-                lastPageEnds = ogg_page_eos(&page) != 0;
-        }
-    }
-    ogg_sync_clear(&sync);
-    return lastPageEnds;
 }
 
 // Left and right weights of each channel in Vorbis channel order, for 1 to 8
@@ -136,85 +116,199 @@ struct VorbisFileCloser
         delete file;
     }
 };
+using VorbisFile = std::unique_ptr<OggVorbis_File, VorbisFileCloser>;
 
-// Decodes to interleaved float stereo at the stream's own rate.
-bool DecodeToFloat(MemorySource& source, std::vector<float>& stereo, long& rate)
+VorbisFile OpenVorbis(MemorySource& source)
 {
     const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     auto file = std::make_unique<OggVorbis_File>();
     if (ov_open_callbacks(&source, file.get(), nullptr, 0, callbacks) != 0)
-        return false;
-    std::unique_ptr<OggVorbis_File, VorbisFileCloser> open(file.release());
+        return nullptr;
+    return VorbisFile(file.release());
+}
 
+// The rate every link of the stream shares, and the frames the stream holds
+// as far as its last whole page; false for a stream without them.
+bool MeasureStream(OggVorbis_File* file, long& rate, std::uint64_t& frames)
+{
     rate = 0;
-    for (;;)
+    for (long link = 0; link < ov_streams(file); ++link)
+    {
+        const vorbis_info* info = ov_info(file, static_cast<int>(link));
+        // A chain of streams at different rates would need resampling per link.
+        if (info == nullptr || info->rate <= 0 || info->rate > INT_MAX || (rate != 0 && info->rate != rate))
+            return false;
+        rate = info->rate;
+    }
+    const ogg_int64_t total = ov_pcm_total(file, -1);
+    if (rate == 0 || total <= 0)
+        return false;
+    frames = static_cast<std::uint64_t>(total);
+    return frames <= kMaxSeconds * static_cast<std::uint64_t>(rate);
+}
+
+// Turns the stream's frames, piece by piece, into the sample's 16-bit stereo
+// frames at the output rate, written straight into the sample, which is made
+// once, for the most frames the stream can give. SDL converts the format;
+// the rate is converted here, since SDL's resampler shifts the sound a little
+// at every piece it is given.
+class SampleWriter
+{
+public:
+    SampleWriter(int fromRate, int toRate, std::uint64_t maxFrames)
+        : fromRate_(fromRate),
+          toRate_(toRate),
+          limit_(2 * OutputFrames(maxFrames)),
+          stream_(limit_ * sizeof(std::int16_t) <= kMaxSampleBytes
+                      ? SDL_NewAudioStream(AUDIO_F32SYS, 2, toRate, AUDIO_S16SYS, 2, toRate)
+                      : nullptr)
+    {
+        if (stream_ == nullptr)
+            return;
+        out_.reserve(limit_);
+        stereo_.reserve(2 * kPieceFrames);
+        if (fromRate == toRate)
+            return;
+        resampler_.emplace(fromRate, toRate);
+        // A piece at the output rate, and the filter's tail that the end adds.
+        resampled_.reserve(2 * (OutputFrames(kPieceFrames) + resampler_->TailFrames() + 1));
+    }
+    ~SampleWriter()
+    {
+        if (stream_ != nullptr)
+            SDL_FreeAudioStream(stream_);
+    }
+    SampleWriter(const SampleWriter&) = delete;
+    SampleWriter& operator=(const SampleWriter&) = delete;
+
+    // False when the sample would be too large or SDL cannot convert.
+    bool Ready() const { return stream_ != nullptr; }
+
+    // Takes `frames` frames of `channels` channels (1 to 8), folded to stereo.
+    bool Put(float** pcm, int channels, long frames)
+    {
+        stereo_.clear();
+        FoldToStereo(pcm, channels, frames, stereo_);
+        framesIn_ += static_cast<std::uint64_t>(frames);
+        if (!resampler_)
+            return Convert(stereo_);
+        resampled_.clear();
+        resampler_->Put(stereo_.data(), static_cast<std::size_t>(frames), resampled_);
+        return Convert(resampled_);
+    }
+
+    // Everything put in, at the output rate; nothing when nothing was.
+    std::optional<StereoFrames> Finish()
+    {
+        const std::size_t wanted = 2 * OutputFrames(framesIn_);
+        if (wanted == 0 || wanted > limit_)
+            return std::nullopt;
+        if (resampler_)
+        {
+            resampled_.clear();
+            resampler_->Finish(resampled_);
+            if (!Convert(resampled_))
+                return std::nullopt;
+        }
+        if (SDL_AudioStreamFlush(stream_) != 0 || !Drain() || out_.size() != wanted)
+            return std::nullopt;
+        return std::move(out_);
+    }
+
+private:
+    std::size_t OutputFrames(std::uint64_t frames) const
+    {
+        return static_cast<std::size_t>(frames * static_cast<std::uint64_t>(toRate_) /
+                                        static_cast<std::uint64_t>(fromRate_));
+    }
+
+    bool Convert(const std::vector<float>& stereo)
+    {
+        return stereo.empty() || (SDL_AudioStreamPut(stream_, stereo.data(),
+                                                     static_cast<int>(stereo.size() * sizeof(float))) == 0 &&
+                                  Drain());
+    }
+
+    // Moves what the stream has ready into the sample, never past its room.
+    bool Drain()
+    {
+        std::array<std::int16_t, 8192> piece;
+        while (out_.size() < limit_ && SDL_AudioStreamAvailable(stream_) > 0)
+        {
+            const std::size_t room = std::min(piece.size(), limit_ - out_.size());
+            const int got =
+                SDL_AudioStreamGet(stream_, piece.data(), static_cast<int>(room * sizeof(std::int16_t)));
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            out_.insert(out_.end(), piece.begin(),
+                        piece.begin() + got / static_cast<int>(sizeof(std::int16_t)));
+        }
+        return true;
+    }
+
+    int fromRate_;
+    int toRate_;
+    std::size_t limit_;  // values (two a frame) the sample has room for
+    SDL_AudioStream* stream_;
+    StereoFrames out_;
+    std::vector<float> stereo_;     // the piece being converted, folded to stereo
+    std::vector<float> resampled_;  // the same at the output rate
+    std::optional<StereoResampler> resampler_;
+    std::uint64_t framesIn_ = 0;
+};
+
+// Decodes into `writer` whatever the stream yields up to `frames` frames: a
+// gap in the stream is skipped, damage that cannot be read past ends it.
+bool DecodeInto(OggVorbis_File* file, std::uint64_t frames, SampleWriter& writer)
+{
+    std::uint64_t decoded = 0;
+    while (decoded < frames)
     {
         float** pcm = nullptr;
         int section = 0;
-        const long frames = ov_read_float(open.get(), &pcm, 4096, &section);
-        if (frames == 0)
-            return !stereo.empty();
-        if (frames < 0)
+        const long got = ov_read_float(file, &pcm, static_cast<int>(kPieceFrames), &section);
+        if (got == OV_HOLE)
+            continue;
+        if (got <= 0)
+            break;
+        const vorbis_info* info = ov_info(file, section);
+        if (info == nullptr || info->channels < 1 || info->channels > 8)
+            break;
+        // Never more than the stream said it holds: the sample does not grow.
+        const auto take =
+            static_cast<long>(std::min<std::uint64_t>(static_cast<std::uint64_t>(got), frames - decoded));
+        if (!writer.Put(pcm, info->channels, take))
             return false;
-        const vorbis_info* info = ov_info(open.get(), section);
-        if (info == nullptr || info->channels < 1 || info->channels > 8 || info->rate <= 0)
-            return false;
-        // A chain of streams at different rates would need resampling per link.
-        if (rate != 0 && info->rate != rate)
-            return false;
-        rate = info->rate;
-        FoldToStereo(pcm, info->channels, frames, stereo);
-        if (stereo.size() / 2 > kMaxSeconds * static_cast<std::size_t>(rate) ||
-            stereo.size() * sizeof(float) > kMaxDecodedBytes)
-            return false;
+        decoded += static_cast<std::uint64_t>(take);
     }
-}
-
-// `stereo` is taken by value: it is padded with silence, since SDL's
-// resampler keeps the last few hundred frames back even when flushed.
-std::optional<StereoFrames> Resample(std::vector<float> stereo, int fromRate, int toRate)
-{
-    const std::size_t wantedFrames =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(stereo.size() / 2) * toRate / fromRate);
-    if (wantedFrames == 0)
-        return std::nullopt;
-    stereo.resize(stereo.size() + 2 * kResamplerPadFrames, 0.0f);
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_S16SYS, 2, toRate);
-    if (stream == nullptr)
-        return std::nullopt;
-    StereoFrames out;
-    out.reserve(wantedFrames * 2);
-    bool ok =
-        SDL_AudioStreamPut(stream, stereo.data(), static_cast<int>(stereo.size() * sizeof(float))) == 0 &&
-        SDL_AudioStreamFlush(stream) == 0;
-    std::array<std::int16_t, 8192> piece;
-    while (ok && out.size() < wantedFrames * 2)
-    {
-        const int got = SDL_AudioStreamGet(stream, piece.data(), static_cast<int>(sizeof(piece)));
-        ok = got > 0;
-        if (ok)
-            out.insert(out.end(), piece.begin(),
-                       piece.begin() + got / static_cast<int>(sizeof(std::int16_t)));
-    }
-    SDL_FreeAudioStream(stream);
-    if (out.size() < wantedFrames * 2)
-        return std::nullopt;
-    out.resize(wantedFrames * 2);
-    return out;
+    return true;
 }
 
 }  // namespace
 
 std::optional<StereoFrames> DecodeOggVorbis(const void* data, std::size_t size, int outputRate)
 {
-    if (data == nullptr || size == 0 || outputRate <= 0 || !EndsWithEndOfStreamPage(data, size))
+    if (data == nullptr || size == 0 || outputRate <= 0)
         return std::nullopt;
-    MemorySource source{static_cast<const unsigned char*>(data), size, 0};
-    std::vector<float> stereo;
-    long rate = 0;
-    if (!DecodeToFloat(source, stereo, rate))
-        return std::nullopt;
-    return Resample(std::move(stereo), static_cast<int>(rate), outputRate);
+    try
+    {
+        MemorySource source{static_cast<const unsigned char*>(data), size, 0};
+        const VorbisFile file = OpenVorbis(source);
+        long rate = 0;
+        std::uint64_t frames = 0;
+        if (file == nullptr || !MeasureStream(file.get(), rate, frames))
+            return std::nullopt;
+        SampleWriter writer(static_cast<int>(rate), outputRate, frames);
+        if (!writer.Ready() || !DecodeInto(file.get(), frames, writer))
+            return std::nullopt;
+        return writer.Finish();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return std::nullopt;  // a sample too large for the memory left
+    }
 }
 
 }  // namespace varnholm::audio

@@ -1,5 +1,5 @@
 #pragma once
-// Decoding of whole Ogg Vorbis files held in memory.
+// Decoding of Ogg Vorbis files held in memory.
 
 #include <cstddef>
 #include <optional>
@@ -9,11 +9,11 @@
 namespace varnholm::audio
 {
 
-// Decodes a complete Ogg Vorbis stream into stereo frames at `outputRate`
-// Hz: mono is doubled, more channels are folded into left and right. Empty
-// when the bytes are not Ogg Vorbis, are damaged or cut short (the stream's
-// last page must carry the end-of-stream mark), decode to nothing, or would
-// decode to more than twenty minutes of audio.
+// Decodes an Ogg Vorbis stream into stereo frames at `outputRate` Hz: mono
+// is doubled, more channels are folded into left and right. A stream cut
+// short or damaged gives what decodes of it (a gap is skipped). Empty when
+// the bytes are not Ogg Vorbis, nothing of them decodes, or they would decode
+// to more than twenty minutes of audio or a sample over 1 GiB.
 std::optional<StereoFrames> DecodeOggVorbis(const void* data, std::size_t size, int outputRate);
 
 }  // namespace varnholm::audio

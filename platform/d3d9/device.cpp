@@ -41,19 +41,32 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source)
+// The compiler's or linker's message about a shader or a program.
+template <typename GetValue, typename GetLog>
+std::string InfoLog(GLuint object, GetValue getValue, GetLog getLog)
+{
+    GLint length = 0;
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
+    std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, static_cast<GLsizei>(message.size()), nullptr, message.data());
+    return message.c_str();
+}
+
+// The shader, or 0 with the compiler's message in `log` (when given).
+GLuint CompileShader(GLenum kind, const char* source, std::string* log)
 {
     const GLuint shader = gl::CreateShader(kind);
     gl::ShaderSource(shader, 1, &source, nullptr);
     gl::CompileShader(shader);
     GLint ok = GL_FALSE;
     gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        gl::DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok)
+        return shader;
+    if (log != nullptr)
+        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "pixel") +
+               " code: " + InfoLog(shader, gl::GetShaderiv, gl::GetShaderInfoLog);
+    gl::DeleteShader(shader);
+    return 0;
 }
 
 void DrainGlErrors()
@@ -73,12 +86,10 @@ D3DGAMMARAMP IdentityRamp()
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource);
-
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* log)
 {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint fragment = vertex != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, log) : 0;
     GLuint program = 0;
     if (vertex != 0 && fragment != 0)
     {
@@ -90,6 +101,8 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
         gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok)
         {
+            if (log != nullptr)
+                *log = "link: " + InfoLog(program, gl::GetProgramiv, gl::GetProgramInfoLog);
             gl::DeleteProgram(program);
             program = 0;
         }
@@ -168,6 +181,7 @@ Device::~Device()
         // objects would outlive everyone who could release them.
         UnbindAll();
         programs_.clear();
+        linkedPrograms_.clear();
         SDL_GL_DeleteContext(context_);
     }
     else if (context_ != nullptr)
@@ -182,6 +196,9 @@ Device::~Device()
         for (auto& [key, program] : programs_)
             gl::DeleteProgram(program->program);
         programs_.clear();
+        for (auto& [text, program] : linkedPrograms_)
+            gl::DeleteProgram(program->id);
+        linkedPrograms_.clear();
         gl::DeleteSamplers(static_cast<GLsizei>(kStageCount), samplers_.data());
         gl::DeleteVertexArrays(1, &vertexArray_);
         gl::DeleteVertexArrays(1, &presentVertexArray_);
@@ -201,10 +218,11 @@ Device::~Device()
     direct3d_->Release();
 }
 
-void Device::MakeCurrent()
+bool Device::MakeCurrent()
 {
     if (SDL_GL_GetCurrentContext() != context_)
         SDL_GL_MakeCurrent(window_, context_);
+    return context_ != nullptr && SDL_GL_GetCurrentContext() == context_;
 }
 
 bool Device::BuildPresentPass()

@@ -4,6 +4,7 @@
 
 #include "d3d9.h"
 #include "platform/d3d9/device_state.h"
+#include "platform/d3d9/effect_program.h"
 #include "platform/win32/com_object.h"
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/gl_pipeline.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,6 +67,10 @@ struct FixedFunctionProgram
     GLint pointParams, pointScale;
     GLint textureFactor, stageConstant, fogColor, fogParams, alphaRef;
 };
+
+// Compiles and links a GLSL program on the current context; 0 on failure,
+// with the compiler's or linker's message in `log` when given.
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* log = nullptr);
 
 class Device final : public win32::ComObject<IDirect3DDevice9>
 {
@@ -145,7 +151,8 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
 
     // Internal interface for the resources, the queries and the testing seam.
-    void MakeCurrent();
+    // Makes the device's context current; false when it cannot be (its window is gone).
+    bool MakeCurrent();
     void AddChild(DeviceChild* child) { children_.insert(child); }
     void RemoveChild(DeviceChild* child) { children_.erase(child); }
     Direct3D* Direct3DObject() const { return direct3d_; }
@@ -159,6 +166,8 @@ public:
     // Draws use `program` (linked by the effect framework) instead of the
     // fixed-function pipeline; 0 returns to it.
     void UseEffectProgram(GLuint program);
+    // The effect framework's programs, linked once per text (effect_program.h).
+    LinkedProgram* LinkOnce(const std::string& vertex, const std::string& fragment);
     GLuint BackBufferFramebuffer() const { return framebuffer_; }
     UINT BackBufferWidth() const { return parameters_.BackBufferWidth; }
     UINT BackBufferHeight() const { return parameters_.BackBufferHeight; }
@@ -230,6 +239,8 @@ private:
     FixedFunctionProgram* currentProgram_ = nullptr;
     std::unordered_map<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>, FixedFunctionKeyHash>
         programs_;
+    // Effect programs by their two texts, joined by a NUL.
+    std::unordered_map<std::string, std::unique_ptr<LinkedProgram>> linkedPrograms_;
     std::array<std::uint64_t, static_cast<int>(UniformGroup::Count)> generation_{};
     std::array<GLuint, kStageCount> boundTextures_{};
     std::array<GLint, kSlotCount> attributeEnabled_{};

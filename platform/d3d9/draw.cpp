@@ -12,9 +12,6 @@
 
 namespace varnholm::d3d9
 {
-
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource);
-
 namespace
 {
 
@@ -193,6 +190,25 @@ void UseEffectProgram(IDirect3DDevice9* device, GLuint program)
 {
     if (device != nullptr)
         AsDevice(device)->UseEffectProgram(program);
+}
+
+LinkedProgram* LinkOnce(IDirect3DDevice9* device, const std::string& vertex, const std::string& fragment)
+{
+    return device != nullptr ? AsDevice(device)->LinkOnce(vertex, fragment) : nullptr;
+}
+
+LinkedProgram* Device::LinkOnce(const std::string& vertex, const std::string& fragment)
+{
+    std::string text;
+    text.reserve(vertex.size() + fragment.size() + 1);
+    text.append(vertex).append(1, '\0').append(fragment);
+    auto found = linkedPrograms_.find(text);
+    if (found != linkedPrograms_.end())
+        return found->second.get();
+    MakeCurrent();
+    auto linked = std::make_unique<LinkedProgram>();
+    linked->id = LinkProgram(vertex.c_str(), fragment.c_str(), &linked->log);
+    return linkedPrograms_.emplace(std::move(text), std::move(linked)).first->second.get();
 }
 
 const VertexLayout* Device::CurrentLayout() const
@@ -378,7 +394,7 @@ void Device::BindTextures(const FixedFunctionKey& key)
 void Device::BindStageTexture(DWORD i, TextureKind kind)
 {
     TextureStorage* storage = StorageOf(textures_[i]);
-    const GLuint texture = storage != nullptr ? storage->Texture() : 0;
+    const GLuint texture = storage != nullptr ? storage->TextureForDraw() : 0;
     if (boundTextures_[i] != texture)
     {
         gl::ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));

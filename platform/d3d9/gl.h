@@ -46,6 +46,7 @@
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                   \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, CompressedTexImage2D)                     \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                                       \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                   \
     X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                                 \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                 \

@@ -1,8 +1,9 @@
 #pragma once
-// The device's resources. Each keeps a CPU copy in Direct3D's byte layout, so
-// locks hand out real memory and unlocks upload it. Resources do not hold the
-// device: when the device goes first, it frees their OpenGL objects and they
-// live on as plain memory until their last Release.
+// The device's resources. Locks hand out real memory in Direct3D's byte
+// layout and unlocks upload it: buffers keep that memory as their CPU copy,
+// textures only while a lock needs it (see TextureStorage). Resources do not
+// hold the device: when the device goes first, it frees their OpenGL objects
+// and they live on as plain memory until their last Release.
 
 #include "d3d9.h"
 #include "platform/d3d9/device.h"
@@ -11,7 +12,9 @@
 #include "platform/d3d9/query_model.h"
 #include "platform/d3d9/vertex_layout.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace varnholm::d3d9
@@ -59,24 +62,41 @@ public:
     }
 };
 
-// The levels (and faces) of a 2D or cube texture.
+// The levels (and faces) of a 2D or cube texture. A texture with an OpenGL
+// texture keeps its texels there alone: a lock reads the level back into
+// memory of its own, and the unlock uploads it and frees that memory. Only
+// textures OpenGL cannot hand back exactly keep their texels in memory:
+// system-memory and scratch textures (no OpenGL texture), block-compressed
+// formats, and textures whose device has gone. A level nothing was written
+// to reads as zeros, in a lock and in a draw.
 class TextureStorage
 {
 public:
     TextureStorage(Device* device, bool cube, UINT width, UINT height, UINT levels, DWORD usage,
                    const FormatInfo& format, D3DPOOL pool);
-    ~TextureStorage() { DropGl(); }
+    ~TextureStorage() { DeleteGl(); }
+    TextureStorage(const TextureStorage&) = delete;
+    TextureStorage& operator=(const TextureStorage&) = delete;
 
     UINT LevelCount() const { return levelCount_; }
     bool IsCube() const { return cube_; }
-    GLuint Texture() const { return texture_; }
+    // The OpenGL texture to draw with, every level given its texels (zeros
+    // for levels nothing was written to); 0 when there is none.
+    GLuint TextureForDraw();
     HRESULT LevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
     HRESULT Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT Unlock(UINT face, UINT level);
+    // Writes a whole level from `size` bytes in its own layout (rows packed):
+    // what a lock of the whole level, writing every byte and the unlock do,
+    // without the lock's copy.
+    HRESULT Fill(UINT face, UINT level, const void* bytes, std::size_t size);
     void GenerateMips();
+    // The device goes: the texels move into memory (as far as the device can
+    // still read them) and the OpenGL texture is freed.
     void DropGl();
-    // Level bytes, for surfaces and read-backs.
-    std::vector<BYTE>& Bytes(UINT face, UINT level) { return levels_[face * levelCount_ + level].bytes; }
+    // A level's texels in memory, for writing them directly (a read-back into
+    // a system-memory texture); null for a texture that keeps them in OpenGL.
+    BYTE* MemoryBytes(UINT face, UINT level);
     const FormatInfo& Format() const { return format_; }
 
 private:
@@ -84,11 +104,22 @@ private:
     {
         UINT width;
         UINT height;
-        std::vector<BYTE> bytes;
+        std::unique_ptr<BYTE[]> bytes;  // always when the texels live in memory, else only while locked
         bool locked = false;
         bool readOnly = false;
+        bool written = false;  // the OpenGL level holds texels given to it
     };
-    void Upload(UINT face, UINT level);
+    Level& At(UINT face, UINT level) { return levels_[face * levelCount_ + level]; }
+    bool ValidLevel(UINT face, UINT level) const { return level < levelCount_ && face < (cube_ ? 6u : 1u); }
+    bool KeepsTexelsInMemory() const { return texture_ == 0 || format_.blockBytes != 0; }
+    std::size_t SizeOf(const Level& level) const { return LevelBytes(format_, level.width, level.height); }
+    // The level's texels in memory: read back from OpenGL, or zeros when
+    // nothing was written; null when memory runs out.
+    BYTE* LoadIntoMemory(UINT face, UINT level);
+    void ReadBack(UINT face, UINT level, BYTE* to);
+    void Upload(UINT face, UINT level, const BYTE* bytes);
+    void BindForTransfer();
+    void DeleteGl();
     GLenum FaceTarget(UINT face) const;
 
     Device* device_;
@@ -98,6 +129,7 @@ private:
     const FormatInfo& format_;
     D3DPOOL pool_;
     GLuint texture_ = 0;
+    bool unwrittenInGl_ = false;  // some OpenGL level has had no texels yet
     std::vector<Level> levels_;
 };
 

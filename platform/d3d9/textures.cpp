@@ -1,12 +1,14 @@
-// Textures, cube textures and surfaces: CPU copies in Direct3D's byte layout,
-// uploaded to OpenGL when a lock ends.
+// Textures, cube textures and surfaces: OpenGL textures, read into memory in
+// Direct3D's byte layout while a lock needs it and uploaded when it ends.
 
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/resources.h"
+#include "platform/d3d9/texture_fill.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace varnholm::d3d9
 {
@@ -60,27 +62,35 @@ TextureStorage::TextureStorage(Device* device, bool cube, UINT width, UINT heigh
     const UINT faces = cube ? 6 : 1;
     levels_.reserve(faces * levels);
     for (UINT face = 0; face < faces; ++face)
-    {
         for (UINT level = 0; level < levels; ++level)
-        {
-            Level l{MipExtent(width, level), MipExtent(height, level), {}};
-            // New resources read as zeros, as the engine's restores expect.
-            l.bytes.assign(LevelBytes(format, l.width, l.height), 0);
-            levels_.push_back(std::move(l));
-        }
-    }
+            levels_.push_back(Level{MipExtent(width, level), MipExtent(height, level), nullptr});
     if (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)
         return;
     device_->MakeCurrent();
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     gl::GenTextures(1, &texture_);
-    gl::ActiveTexture(kUploadUnit);
-    gl::BindTexture(target, texture_);
+    BindForTransfer();
     gl::TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     gl::TexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    // Storage only: the texels come with the first unlock or fill, or as
+    // zeros before the first draw.
     for (UINT face = 0; face < faces; ++face)
+    {
         for (UINT level = 0; level < levels; ++level)
-            Upload(face, level);
+        {
+            const Level& l = At(face, level);
+            const auto w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
+            if (format_.blockBytes != 0)
+                GL_CHECK(CompressedTexImage2D(FaceTarget(face), static_cast<GLint>(level),
+                                              format_.internalFormat, w, h, 0,
+                                              static_cast<GLsizei>(SizeOf(l)), nullptr));
+            else
+                GL_CHECK(TexImage2D(FaceTarget(face), static_cast<GLint>(level),
+                                    static_cast<GLint>(format_.internalFormat), w, h, 0, format_.uploadFormat,
+                                    format_.uploadType, nullptr));
+        }
+    }
+    unwrittenInGl_ = true;
 }
 
 GLenum TextureStorage::FaceTarget(UINT face) const
@@ -88,35 +98,104 @@ GLenum TextureStorage::FaceTarget(UINT face) const
     return cube_ ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
 }
 
-void TextureStorage::Upload(UINT face, UINT level)
+void TextureStorage::BindForTransfer()
+{
+    gl::ActiveTexture(kUploadUnit);
+    gl::BindTexture(cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture_);
+}
+
+void TextureStorage::Upload(UINT face, UINT level, const BYTE* bytes)
 {
     if (texture_ == 0)
         return;
     device_->MakeCurrent();
-    Level& l = levels_[face * levelCount_ + level];
-    gl::ActiveTexture(kUploadUnit);
-    gl::BindTexture(cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture_);
+    BindForTransfer();
+    Level& l = At(face, level);
     const auto w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
     if (format_.blockBytes != 0)
     {
         GL_CHECK(CompressedTexImage2D(FaceTarget(face), static_cast<GLint>(level), format_.internalFormat, w,
-                                      h, 0, static_cast<GLsizei>(l.bytes.size()), l.bytes.data()));
+                                      h, 0, static_cast<GLsizei>(SizeOf(l)), bytes));
     }
     else
     {
-        GL_CHECK(TexImage2D(FaceTarget(face), static_cast<GLint>(level),
-                            static_cast<GLint>(format_.internalFormat), w, h, 0, format_.uploadFormat,
-                            format_.uploadType, l.bytes.data()));
+        GL_CHECK(TexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, format_.uploadFormat,
+                               format_.uploadType, bytes));
     }
+    l.written = true;
 }
 
-void TextureStorage::DropGl()
+void TextureStorage::ReadBack(UINT face, UINT level, BYTE* to)
+{
+    device_->MakeCurrent();
+    BindForTransfer();
+    GL_CHECK(GetTexImage(FaceTarget(face), static_cast<GLint>(level), format_.uploadFormat,
+                         format_.uploadType, to));
+}
+
+BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
+{
+    Level& l = At(face, level);
+    if (l.bytes != nullptr)
+        return l.bytes.get();
+    const std::size_t size = SizeOf(l);
+    l.bytes.reset(new (std::nothrow) BYTE[size]);
+    if (l.bytes == nullptr)
+        return nullptr;
+    if (l.written && texture_ != 0)
+        ReadBack(face, level, l.bytes.get());
+    else
+        std::memset(l.bytes.get(), 0, size);
+    return l.bytes.get();
+}
+
+GLuint TextureStorage::TextureForDraw()
+{
+    if (!unwrittenInGl_)
+        return texture_;
+    unwrittenInGl_ = false;
+    std::vector<BYTE> zeros;
+    for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
+    {
+        for (UINT level = 0; level < levelCount_; ++level)
+        {
+            if (At(face, level).written)
+                continue;
+            zeros.resize(std::max(zeros.size(), SizeOf(At(face, level))));
+            Upload(face, level, zeros.data());
+        }
+    }
+    return texture_;
+}
+
+void TextureStorage::DeleteGl()
 {
     if (texture_ == 0)
         return;
     device_->MakeCurrent();
     gl::DeleteTextures(1, &texture_);
     texture_ = 0;
+}
+
+void TextureStorage::DropGl()
+{
+    if (texture_ == 0)
+        return;
+    // Without the device's context the written texels cannot be read: they
+    // read as zeros from here on.
+    const bool readable = device_->MakeCurrent();
+    for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
+    {
+        for (UINT level = 0; level < levelCount_; ++level)
+        {
+            Level& l = At(face, level);
+            if (!readable)
+                l.written = false;
+            LoadIntoMemory(face, level);
+        }
+    }
+    DeleteGl();
+    unwrittenInGl_ = false;
 }
 
 HRESULT TextureStorage::LevelDesc(UINT level, D3DSURFACE_DESC* desc) const
@@ -130,9 +209,9 @@ HRESULT TextureStorage::LevelDesc(UINT level, D3DSURFACE_DESC* desc) const
 
 HRESULT TextureStorage::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (locked == nullptr || level >= levelCount_ || face >= (cube_ ? 6u : 1u))
+    if (locked == nullptr || !ValidLevel(face, level))
         return D3DERR_INVALIDCALL;
-    Level& l = levels_[face * levelCount_ + level];
+    Level& l = At(face, level);
     if (l.locked)
         return D3DERR_INVALIDCALL;
     std::size_t offset = 0;
@@ -152,28 +231,61 @@ HRESULT TextureStorage::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, cons
                      static_cast<std::size_t>(rect->left) * format_.bytesPerPixel;
         }
     }
+    BYTE* bytes = LoadIntoMemory(face, level);
+    if (bytes == nullptr)
+        return E_OUTOFMEMORY;
     l.locked = true;
     l.readOnly = (flags & D3DLOCK_READONLY) != 0;
     locked->Pitch = static_cast<INT>(pitch);
-    locked->pBits = l.bytes.data() + offset;
+    locked->pBits = bytes + offset;
     return D3D_OK;
 }
 
 HRESULT TextureStorage::Unlock(UINT face, UINT level)
 {
-    if (level >= levelCount_ || face >= (cube_ ? 6u : 1u))
+    if (!ValidLevel(face, level))
         return D3DERR_INVALIDCALL;
-    Level& l = levels_[face * levelCount_ + level];
+    Level& l = At(face, level);
     if (!l.locked)
         return D3DERR_INVALIDCALL;
     l.locked = false;
     if (!l.readOnly)
     {
-        Upload(face, level);
+        Upload(face, level, l.bytes.get());
         if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
             GenerateMips();
     }
+    if (!KeepsTexelsInMemory())
+        l.bytes.reset();
     return D3D_OK;
+}
+
+HRESULT TextureStorage::Fill(UINT face, UINT level, const void* bytes, std::size_t size)
+{
+    if (bytes == nullptr || !ValidLevel(face, level))
+        return D3DERR_INVALIDCALL;
+    Level& l = At(face, level);
+    if (l.locked || size != SizeOf(l))
+        return D3DERR_INVALIDCALL;
+    if (KeepsTexelsInMemory())
+    {
+        if (l.bytes == nullptr)
+            l.bytes.reset(new (std::nothrow) BYTE[size]);
+        if (l.bytes == nullptr)
+            return E_OUTOFMEMORY;
+        std::memcpy(l.bytes.get(), bytes, size);
+    }
+    Upload(face, level, static_cast<const BYTE*>(bytes));
+    if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
+        GenerateMips();
+    return D3D_OK;
+}
+
+BYTE* TextureStorage::MemoryBytes(UINT face, UINT level)
+{
+    if (!ValidLevel(face, level) || !KeepsTexelsInMemory())
+        return nullptr;
+    return LoadIntoMemory(face, level);
 }
 
 void TextureStorage::GenerateMips()
@@ -181,11 +293,14 @@ void TextureStorage::GenerateMips()
     if (texture_ == 0 || format_.blockBytes != 0)
         return;
     device_->MakeCurrent();
+    // A first level nothing was written to makes levels of zeros.
+    TextureForDraw();
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    gl::ActiveTexture(kUploadUnit);
-    gl::BindTexture(target, texture_);
+    BindForTransfer();
     gl::TexParameteri(target, GL_TEXTURE_MAX_LEVEL, 1000);
     gl::GenerateMipmap(target);
+    for (Level& l : levels_)
+        l.written = true;
 }
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,
@@ -243,6 +358,17 @@ TextureStorage* StorageOf(IDirect3DBaseTexture9* texture)
         default:
             return nullptr;
     }
+}
+
+HRESULT FillTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level, const void* bytes,
+                         std::size_t size)
+{
+    // The loaders may be handed textures of another implementation: ask, don't assume.
+    if (auto* flat = dynamic_cast<Texture*>(texture))
+        return flat->Storage().Fill(face, level, bytes, size);
+    if (auto* cube = dynamic_cast<CubeTexture*>(texture))
+        return cube->Storage().Fill(face, level, bytes, size);
+    return D3DERR_INVALIDCALL;
 }
 
 Surface::Surface(Device* device, IDirect3DBaseTexture9* container, TextureStorage& storage, UINT face,
@@ -341,7 +467,7 @@ BYTE* Surface::PlainBytes(UINT& pitch, D3DSURFACE_DESC& desc)
     if (kind_ == Kind::TextureLevel && storage_->Format().bytesPerPixel == 4)
     {
         pitch = RowPitch(storage_->Format(), desc_.Width);
-        return storage_->Bytes(face_, level_).data();
+        return storage_->MemoryBytes(face_, level_);
     }
     return nullptr;
 }

@@ -5,6 +5,8 @@
 #include "platform/d3d9/gl.h"
 #include "platform/d3dx9/effect_glsl.h"
 
+#include <algorithm>
+
 namespace varnholm::d3dx9
 {
 namespace gl = varnholm::d3d9::gl;
@@ -36,34 +38,6 @@ private:
     GLint previous_ = 0;
     GLuint program_ = 0;
 };
-
-GLuint CompileStage(GLenum stage, const std::string& source, std::string& log)
-{
-    const GLuint shader = gl::CreateShader(stage);
-    const char* text = source.c_str();
-    gl::ShaderSource(shader, 1, &text, nullptr);
-    gl::CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return shader;
-    GLint length = 0;
-    gl::GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string message(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    gl::GetShaderInfoLog(shader, static_cast<GLsizei>(message.size()), nullptr, message.data());
-    log = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "pixel") + " code: " + message.c_str();
-    gl::DeleteShader(shader);
-    return 0;
-}
-
-std::string ProgramLog(GLuint program)
-{
-    GLint length = 0;
-    gl::GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string message(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    gl::GetProgramInfoLog(program, static_cast<GLsizei>(message.size()), nullptr, message.data());
-    return std::string("link: ") + message.c_str();
-}
 
 void UploadValue(GLint location, const ParameterValue& value)
 {
@@ -97,32 +71,18 @@ void UploadValue(GLint location, const ParameterValue& value)
 
 }  // namespace
 
-bool LinkPass(const EffectDesc& effect, const Pass& pass, PassProgram& program, std::string& log)
+bool LinkPass(IDirect3DDevice9* device, const EffectDesc& effect, const Pass& pass, PassProgram& program,
+              std::string& log)
 {
     const PassSources sources = BuildPassSources(effect, pass);
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, sources.vertex, log);
-    if (vertex == 0)
-        return false;
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, sources.fragment, log);
-    if (fragment == 0)
+    varnholm::d3d9::LinkedProgram* linked =
+        varnholm::d3d9::LinkOnce(device, sources.vertex, sources.fragment);
+    if (linked == nullptr || linked->id == 0)
     {
-        gl::DeleteShader(vertex);
+        log = linked != nullptr ? linked->log : "no device";
         return false;
     }
-    const GLuint id = gl::CreateProgram();
-    gl::AttachShader(id, vertex);
-    gl::AttachShader(id, fragment);
-    gl::LinkProgram(id);
-    gl::DeleteShader(vertex);
-    gl::DeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    gl::GetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        log = ProgramLog(id);
-        gl::DeleteProgram(id);
-        return false;
-    }
+    const GLuint id = linked->id;
 
     ScopedProgram use(id);
     for (size_t k = 0; k < effect.samplers.size(); ++k)
@@ -134,12 +94,12 @@ bool LinkPass(const EffectDesc& effect, const Pass& pass, PassProgram& program, 
         {
             log = "sampler '" + effect.samplers[k].name + "' is past the " + std::to_string(kSamplerStages) +
                   " texture stages";
-            gl::DeleteProgram(id);
             return false;
         }
         gl::Uniform1i(location, static_cast<GLint>(k));
     }
     program.id = id;
+    program.linked = linked;
     program.locations.clear();
     for (const Parameter& parameter : effect.parameters)
         program.locations.push_back(
@@ -155,8 +115,6 @@ bool LinkPass(const EffectDesc& effect, const Pass& pass, PassProgram& program, 
 
 void DeletePass(PassProgram& program)
 {
-    if (program.id != 0)
-        gl::DeleteProgram(program.id);
     program = PassProgram{};
 }
 
@@ -164,6 +122,12 @@ void UploadPass(PassProgram& program, const std::vector<ParameterValue*>& values
                 const PostShaderStates& states)
 {
     ScopedProgram use(program.id);
+    // The uniforms hold another effect's values: this effect's record of what it uploaded is void.
+    if (program.linked->lastUser != &program)
+    {
+        std::fill(program.uploaded.begin(), program.uploaded.end(), 0);
+        program.linked->lastUser = &program;
+    }
     for (size_t i = 0; i < values.size() && i < program.locations.size(); ++i)
     {
         if (program.locations[i] < 0 || values[i] == nullptr || program.uploaded[i] == values[i]->Version())

@@ -2,6 +2,7 @@
 // The GL half of the effect runtime: linking a pass's programs and uploading parameter values and
 // the device's fixed post-shader states. The device's GL context must be current for every call.
 
+#include "platform/d3d9/effect_program.h"
 #include "platform/d3dx9/effect_model.h"
 #include "platform/d3dx9/effect_pool.h"
 
@@ -16,14 +17,16 @@ namespace varnholm::d3dx9
 // Samplers are bound to texture stages in declaration order: sampler k reads stage k.
 inline constexpr uint32_t kSamplerStages = 8;
 
+// A pass's program as one effect uses it. The GL program itself is the
+// device's, shared by every effect whose pass has the same text.
 struct PassProgram
 {
     GLuint id = 0;
+    varnholm::d3d9::LinkedProgram* linked = nullptr;
     std::vector<GLint> locations;    // per effect parameter, -1 when the program does not read it
-    std::vector<uint64_t> uploaded;  // version of each parameter value last uploaded
+    std::vector<uint64_t> uploaded;  // version of each parameter value this effect last uploaded
     GLint fogParams = -1, fogMode = -1, fogColor = -1, alphaFunc = -1, alphaRef = -1;
 };
-
 // The device states the wrapper applies after the effect's own code.
 struct PostShaderStates
 {
@@ -34,13 +37,16 @@ struct PostShaderStates
     float alphaRef = 0.0f;
 };
 
-// Compiles and links `pass`. False, with the compiler's or linker's message in `log`, when it
-// does not build.
-bool LinkPass(const EffectDesc& effect, const Pass& pass, PassProgram& program, std::string& log);
+// The program of `pass` on `device`, built the first time its text is seen there. False, with the
+// compiler's or linker's message in `log`, when it does not build.
+bool LinkPass(IDirect3DDevice9* device, const EffectDesc& effect, const Pass& pass, PassProgram& program,
+              std::string& log);
+// Lets go of the program (the device keeps it for the next effect with the same text).
 void DeletePass(PassProgram& program);
 
-// Uploads the values that changed since the last upload (values[i] belongs to parameter i of the
-// effect) and the post-shader states. Leaves the GL program binding as it found it.
+// Uploads the values that changed since this effect's last upload (all of them when another effect
+// used the program since; values[i] belongs to parameter i of the effect) and the post-shader
+// states. Leaves the GL program binding as it found it.
 void UploadPass(PassProgram& program, const std::vector<ParameterValue*>& values,
                 const PostShaderStates& states);
 

@@ -3,6 +3,9 @@
 #include "platform/d3dx9/effect_glsl.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace varnholm::d3dx9
 {
@@ -46,32 +49,35 @@ constexpr std::array<const char*, 8> kUniformTypes = {
 };
 static_assert(kUniformTypes.size() == size_t(ParamType::Texture) + 1, "one row per ParamType");
 
-std::string Declarations(const EffectDesc& effect)
+// Appends every piece to `out`, without a temporary string between them.
+template <typename... Pieces>
+void Append(std::string& out, const Pieces&... pieces)
 {
-    std::string s;
+    (out.append(std::string_view(pieces)), ...);
+}
+
+void AppendDeclarations(std::string& out, const EffectDesc& effect)
+{
     for (const Parameter& p : effect.parameters)
     {
         if (const char* type = kUniformTypes[size_t(p.type)])
-            s += std::string("uniform ") + type + " " + p.name + ";\n";
+            Append(out, "uniform ", type, " ", p.name, ";\n");
     }
     for (const Sampler& sampler : effect.samplers)
-    {
-        s += std::string("uniform ") +
-             (sampler.type == SamplerType::SamplerCube ? "samplerCube " : "sampler2D ") + sampler.name +
-             ";\n";
-    }
-    return s;
+        Append(out, "uniform ", sampler.type == SamplerType::SamplerCube ? "samplerCube " : "sampler2D ",
+               sampler.name, ";\n");
 }
 
-std::string Block(const CodeBlock& block)
+void AppendBlock(std::string& out, const CodeBlock& block)
 {
-    return "#line " + std::to_string(block.firstLine) + "\n" + block.text + "\n";
+    char line[24];
+    const auto [end, error] = std::to_chars(line, line + sizeof(line), block.firstLine);
+    Append(out, "#line ", std::string_view(line, size_t(end - line)), "\n", block.text, "\n");
 }
 
 // Blocks that no pass names: code shared by both stages, in file order.
-std::string SharedBlocks(const EffectDesc& effect)
+void AppendSharedBlocks(std::string& out, const EffectDesc& effect)
 {
-    std::string s;
     for (const CodeBlock& block : effect.codeBlocks)
     {
         bool named = false;
@@ -79,9 +85,22 @@ std::string SharedBlocks(const EffectDesc& effect)
             for (const Pass& pass : technique.passes)
                 named = named || pass.vertexShader == block.name || pass.pixelShader == block.name;
         if (!named)
-            s += Block(block);
+            AppendBlock(out, block);
     }
-    return s;
+}
+
+// The vertex inputs' declarations, the same for every pass.
+const std::string& VertexInputs()
+{
+    static const std::string inputs = []
+    {
+        std::string s;
+        for (const VertexInput& input : kVertexInputs)
+            Append(s, "layout(location = ", std::to_string(input.slot), ") in ", input.type, " ", input.name,
+                   ";\n");
+        return s;
+    }();
+    return inputs;
 }
 
 constexpr const char* kVertexMain = R"(
@@ -139,40 +158,43 @@ void main()
 
 PassSources BuildPassSources(const EffectDesc& effect, const Pass& pass)
 {
-    const std::string declarations = Declarations(effect);
-    const std::string shared = SharedBlocks(effect);
+    std::string common;
+    AppendDeclarations(common, effect);
+    const size_t declarations = common.size();
+    AppendSharedBlocks(common, effect);
+    const std::string_view declared(common.data(), declarations);
+    const std::string_view shared = std::string_view(common).substr(declarations);
     const CodeBlock* vertexBlock = effect.FindCode(pass.vertexShader);
     const CodeBlock* pixelBlock = effect.FindCode(pass.pixelShader);
+    const size_t blocks = 64 + (vertexBlock != nullptr ? vertexBlock->text.size() : 0) +
+                          (pixelBlock != nullptr ? pixelBlock->text.size() : 0);
 
     PassSources sources;
     std::string& v = sources.vertex;
-    v = "#version 330 core\n#define VARYING out\n";
-    for (const VertexInput& input : kVertexInputs)
-        v += "layout(location = " + std::to_string(input.slot) + ") in " + input.type + " " + input.name +
-             ";\n";
-    v += declarations;
-    v += std::string("uniform vec4 ") + kFogParamsUniform + ";\n";
+    v.reserve(VertexInputs().size() + common.size() + blocks + std::strlen(kVertexMain) + 256);
+    Append(v, "#version 330 core\n#define VARYING out\n", VertexInputs(), declared);
+    Append(v, "uniform vec4 ", kFogParamsUniform, ";\n");
     v += "out float vx_FogFactor;\n";
     // Vertex code may set the eye distance for range fog; otherwise fog follows the depth (w).
     v += "float FogDistance = -1.0;\n";
     v += "invariant gl_Position;\n";
     v += shared;
     if (vertexBlock != nullptr)
-        v += Block(*vertexBlock);
+        AppendBlock(v, *vertexBlock);
     v += kVertexMain;
 
     std::string& f = sources.fragment;
-    f = "#version 330 core\n#define VARYING in\n";
-    f += declarations;
-    f += std::string("uniform int ") + kFogModeUniform + ";\n";
-    f += std::string("uniform vec4 ") + kFogColorUniform + ";\n";
-    f += std::string("uniform int ") + kAlphaFuncUniform + ";\n";
-    f += std::string("uniform float ") + kAlphaRefUniform + ";\n";
+    f.reserve(common.size() + blocks + std::strlen(kFragmentMain) + 256);
+    Append(f, "#version 330 core\n#define VARYING in\n", declared);
+    Append(f, "uniform int ", kFogModeUniform, ";\n");
+    Append(f, "uniform vec4 ", kFogColorUniform, ";\n");
+    Append(f, "uniform int ", kAlphaFuncUniform, ";\n");
+    Append(f, "uniform float ", kAlphaRefUniform, ";\n");
     f += "in float vx_FogFactor;\n";
     f += "layout(location = 0) out vec4 vx_Color;\n";
     f += shared;
     if (pixelBlock != nullptr)
-        f += Block(*pixelBlock);
+        AppendBlock(f, *pixelBlock);
     f += kFragmentMain;
     return sources;
 }

@@ -540,7 +540,7 @@ private:
         for (size_t p = 0; p < technique.passes.size(); ++p)
         {
             std::string log;
-            if (!LinkPass(desc_, technique.passes[p], passes[p], log))
+            if (!LinkPass(device_, desc_, technique.passes[p], passes[p], log))
             {
                 linkLog_ =
                     "technique '" + technique.name + "', pass '" + technique.passes[p].name + "': " + log;

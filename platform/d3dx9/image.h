@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnholm::d3dx9
@@ -49,15 +51,52 @@ constexpr uint32_t kDxt5 = FourCc('D', 'X', 'T', '5');
 // Largest width or height a decoder accepts; larger headers are treated as damaged.
 constexpr uint32_t kMaxImageSide = 16384;
 
+// An allocator whose new elements are left uninitialised, unless given a value: for buffers that
+// are written whole straight after they are made.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // One 2D image of B, G, R, A bytes, rows packed (pitch = width * 4).
 struct Image
 {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> pixels;
 
     Image() = default;
+    // Transparent black.
     Image(uint32_t w, uint32_t h) : width(w), height(h), pixels(size_t(w) * h * 4, 0) {}
+    // Every pixel undefined: for an image the caller writes whole next.
+    static Image ToOverwrite(uint32_t w, uint32_t h)
+    {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(size_t(w) * h * 4);
+        return image;
+    }
     uint8_t* At(uint32_t x, uint32_t y) { return pixels.data() + (size_t(y) * width + x) * 4; }
     const uint8_t* At(uint32_t x, uint32_t y) const { return pixels.data() + (size_t(y) * width + x) * 4; }
     uint32_t Argb(uint32_t x, uint32_t y) const;

@@ -33,7 +33,8 @@ DecodedImage SingleImage(ImageFileFormat fileFormat, uint32_t sourceFormat, Imag
     DecodedImage decoded;
     decoded.fileFormat = fileFormat;
     decoded.sourceFormat = sourceFormat;
-    decoded.faces.push_back({std::move(image)});
+    // Not through a braced list: that would copy the image.
+    decoded.faces.emplace_back().push_back(std::move(image));
     return decoded;
 }
 
@@ -208,7 +209,7 @@ std::optional<DecodedImage> DecodePng(const uint8_t* data, size_t size, std::str
     else if (alpha)
         sourceFormat = format::kA8R8G8B8;
     png.format = PNG_FORMAT_BGRA;
-    Image image(png.width, png.height);
+    Image image = Image::ToOverwrite(png.width, png.height);
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
     {
         SetError(error, std::string("PNG: ") + png.message);

@@ -21,7 +21,7 @@ Image CopyCorner(const Image& source, uint32_t width, uint32_t height)
 
 Image Nearest(const Image& source, uint32_t width, uint32_t height)
 {
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
         uint32_t sy = uint32_t(uint64_t(y) * source.height / height);
@@ -49,7 +49,7 @@ Image AreaAverage(const Image& source, uint32_t width, uint32_t height)
         for (uint32_t s = first; s <= last; ++s)
             weights.push_back((std::min(end, s + 1.0) - std::max(start, double(s))) / scale);
     };
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     std::vector<double> wx, wy;
     for (uint32_t y = 0; y < height; ++y)
     {
@@ -85,32 +85,22 @@ bool IsExactHalving(const Image& source, uint32_t width, uint32_t height)
 
 Image Halve(const Image& source, uint32_t width, uint32_t height)
 {
-    const uint32_t stepX = source.width == width ? 0 : 1, stepY = source.height == height ? 0 : 1;
-    const uint32_t count = (stepX + 1) * (stepY + 1);
-    Image out(width, height);
+    // Each output texel averages the 2 x 2 texels under it (a and its right neighbour, c below a and
+    // its right neighbour); a side kept at 1 takes its one texel twice, which rounds the same as
+    // counting it once.
+    const size_t stepX = source.width == width ? 0 : 4;
+    const size_t stepY = source.height == height ? 0 : size_t(source.width) * 4;
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
-        const uint32_t sy = y * (stepY + 1);
-        for (uint32_t x = 0; x < width; ++x)
+        const uint8_t* a = source.At(0, stepY != 0 ? 2 * y : y);
+        const uint8_t* c = a + stepY;
+        uint8_t* o = out.At(0, y);
+        for (uint32_t x = 0; x < width; ++x, a += 4 + stepX, c += 4 + stepX, o += 4)
         {
-            const uint32_t sx = x * (stepX + 1);
-            const uint8_t* a = source.At(sx, sy);
-            const uint8_t* b = source.At(sx + stepX, sy);
-            const uint8_t* c = source.At(sx, sy + stepY);
-            const uint8_t* d = source.At(sx + stepX, sy + stepY);
-            uint8_t* o = out.At(x, y);
             for (int channel = 0; channel < 4; ++channel)
-            {
-                // Identical corners are counted once each when a side is kept at 1.
-                uint32_t sum = a[channel];
-                if (stepX)
-                    sum += b[channel];
-                if (stepY)
-                    sum += c[channel];
-                if (stepX && stepY)
-                    sum += d[channel];
-                o[channel] = uint8_t((sum + count / 2) / count);
-            }
+                o[channel] =
+                    uint8_t((a[channel] + a[channel + stepX] + c[channel] + c[channel + stepX] + 2) / 4);
         }
     }
     return out;
@@ -118,7 +108,7 @@ Image Halve(const Image& source, uint32_t width, uint32_t height)
 
 Image Bilinear(const Image& source, uint32_t width, uint32_t height)
 {
-    Image out(width, height);
+    Image out = Image::ToOverwrite(width, height);
     for (uint32_t y = 0; y < height; ++y)
     {
         double sy = std::clamp((y + 0.5) * source.height / height - 0.5, 0.0, source.height - 1.0);

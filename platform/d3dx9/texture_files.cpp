@@ -177,23 +177,24 @@ std::vector<Image> ChainFor(std::vector<Image> fileChain, UINT width, UINT heigh
     return chain;
 }
 
-// Writes a chain into the levels access() opens, one level after another.
+// Writes a chain into the levels access() opens, one level after another; the images may be
+// changed on the way.
 template <typename Access>
-HRESULT FillLevels(const std::vector<Image>& chain, Access access)
+HRESULT FillLevels(std::vector<Image>& chain, Access access)
 {
     for (UINT level = 0; level < chain.size(); ++level)
     {
         std::optional<LevelAccess> opened = access(level);
         if (!opened)
             return D3DERR_INVALIDCALL;
-        HRESULT hr = WriteLevel(*opened, chain[level]);
+        HRESULT hr = FillLevel(*opened, chain[level]);
         if (FAILED(hr))
             return hr;
     }
     return D3D_OK;
 }
 
-HRESULT FillTexture(IDirect3DTexture9* texture, const std::vector<Image>& chain)
+HRESULT FillTexture(IDirect3DTexture9* texture, std::vector<Image> chain)
 {
     return FillLevels(chain, [texture](UINT level) { return TextureLevel(texture, level); });
 }
@@ -221,7 +222,7 @@ HRESULT CreateFilled(Create create, Fill fill, Texture** out)
     return D3D_OK;
 }
 
-HRESULT TextureFromImage(IDirect3DDevice9* device, const DecodedImage& image, UINT width, UINT height,
+HRESULT TextureFromImage(IDirect3DDevice9* device, DecodedImage& image, UINT width, UINT height,
                          UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
                          DWORD mipFilter, D3DCOLOR colorKey, IDirect3DTexture9** texture)
 {
@@ -238,15 +239,15 @@ HRESULT TextureFromImage(IDirect3DDevice9* device, const DecodedImage& image, UI
         },
         [&](IDirect3DTexture9* created)
         {
-            return FillTexture(created, ChainFor(image.faces[0], width, height, created->GetLevelCount(),
-                                                 filter, mipFilter, colorKey));
+            return FillTexture(created, ChainFor(std::move(image.faces[0]), width, height,
+                                                 created->GetLevelCount(), filter, mipFilter, colorKey));
         },
         texture);
 }
 
-HRESULT CubeFromImage(IDirect3DDevice9* device, const DecodedImage& image, UINT size, UINT mipLevels,
-                      DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                      D3DCOLOR colorKey, IDirect3DCubeTexture9** cube)
+HRESULT CubeFromImage(IDirect3DDevice9* device, DecodedImage& image, UINT size, UINT mipLevels, DWORD usage,
+                      D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                      IDirect3DCubeTexture9** cube)
 {
     if (!image.cube || image.faces.size() != 6)
         return D3DXERR_INVALIDDATA;
@@ -265,10 +266,10 @@ HRESULT CubeFromImage(IDirect3DDevice9* device, const DecodedImage& image, UINT 
             HRESULT hr = D3D_OK;
             for (UINT face = 0; face < 6 && SUCCEEDED(hr); ++face)
             {
-                hr = FillLevels(ChainFor(image.faces[face], size, size, created->GetLevelCount(), filter,
-                                         mipFilter, colorKey),
-                                [&](UINT level)
-                                { return CubeFaceLevel(created, D3DCUBEMAP_FACES(face), level); });
+                std::vector<Image> chain = ChainFor(std::move(image.faces[face]), size, size,
+                                                    created->GetLevelCount(), filter, mipFilter, colorKey);
+                hr = FillLevels(
+                    chain, [&](UINT level) { return CubeFaceLevel(created, D3DCUBEMAP_FACES(face), level); });
             }
             return hr;
         },
@@ -367,7 +368,8 @@ bool ClearOut(T** out)
     return true;
 }
 
-// Decodes an image file held in memory, reports what it holds and hands it to load().
+// Decodes an image file held in memory, reports what it holds and hands it to load(), which may
+// take its images.
 template <typename Load>
 HRESULT LoadFromMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info, Load load)
 {
@@ -413,7 +415,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPC
     if (!ClearOut(texture) || device == nullptr)
         return D3DERR_INVALIDCALL;
     return LoadFromMemory(srcData, srcDataSize, srcInfo,
-                          [&](const DecodedImage& image)
+                          [&](DecodedImage& image)
                           {
                               return TextureFromImage(device, image, width, height, mipLevels, usage, format,
                                                       pool, filter, mipFilter, colorKey, texture);
@@ -447,7 +449,7 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device,
     if (!ClearOut(cubeTexture) || device == nullptr)
         return D3DERR_INVALIDCALL;
     return LoadFromMemory(srcData, srcDataSize, srcInfo,
-                          [&](const DecodedImage& image)
+                          [&](DecodedImage& image)
                           {
                               return CubeFromImage(device, image, size, mipLevels, usage, format, pool,
                                                    filter, mipFilter, colorKey, cubeTexture);
@@ -500,7 +502,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE9 destSurface, c
     if (destSurface == nullptr)
         return D3DERR_INVALIDCALL;
     return LoadFromMemory(srcData, srcDataSize, srcInfo,
-                          [&](const DecodedImage& image)
+                          [&](DecodedImage& image)
                           { return LoadSurface(destSurface, destRect, image, srcRect, filter, colorKey); });
 }
 
@@ -547,5 +549,5 @@ HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 texture, LPDIRECT3DTEXTUR
     std::vector<Image> chain = {ComputeNormalMap(
         Resize(heights, top->desc.Width, top->desc.Height, filter::kBox), flags, channel, amplitude)};
     BuildMipChain(chain, texture->GetLevelCount(), filter::kBox);
-    return FillTexture(texture, chain);
+    return FillTexture(texture, std::move(chain));
 }

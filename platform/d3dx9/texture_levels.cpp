@@ -2,7 +2,10 @@
 
 #include "platform/d3dx9/texture_levels.h"
 
+#include "platform/d3d9/texture_fill.h"
 #include "platform/d3dx9/pixel_format.h"
+
+#include <memory>
 
 namespace varnholm::d3dx9
 {
@@ -24,6 +27,8 @@ std::optional<LevelAccess> TextureLevel(IDirect3DTexture9* texture, UINT level)
     access.lock = [texture, level](D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     { return texture->LockRect(level, locked, rect, flags); };
     access.unlock = [texture, level] { return texture->UnlockRect(level); };
+    access.fill = [texture, level](const void* bytes, size_t size)
+    { return varnholm::d3d9::FillTextureLevel(texture, 0, level, bytes, size); };
     return access;
 }
 
@@ -35,6 +40,8 @@ std::optional<LevelAccess> CubeFaceLevel(IDirect3DCubeTexture9* cube, D3DCUBEMAP
     access.lock = [cube, face, level](D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     { return cube->LockRect(face, level, locked, rect, flags); };
     access.unlock = [cube, face, level] { return cube->UnlockRect(face, level); };
+    access.fill = [cube, face, level](const void* bytes, size_t size)
+    { return varnholm::d3d9::FillTextureLevel(cube, face, level, bytes, size); };
     return access;
 }
 
@@ -103,6 +110,36 @@ HRESULT WriteLevel(const LevelAccess& level, const Image& image, const RECT* rec
     for (uint32_t y = 0; y < image.height; ++y)
         PackRow(image.At(0, y), image.width, format, bytes + size_t(y) * size_t(locked.Pitch));
     return level.unlock();
+}
+
+HRESULT FillLevel(const LevelAccess& level, Image& image)
+{
+    const D3DFORMAT format = level.desc.Format;
+    if (!CanWrite(format) || image.width != level.desc.Width || image.height != level.desc.Height)
+        return D3DERR_INVALIDCALL;
+    if (level.fill)
+    {
+        HRESULT hr = E_FAIL;
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8)
+        {
+            // The image's own layout; the unused byte of X8R8G8B8 is written as 0xFF, as packing does.
+            if (format == D3DFMT_X8R8G8B8)
+                for (size_t i = 3; i < image.pixels.size(); i += 4)
+                    image.pixels[i] = 0xFF;
+            hr = level.fill(image.pixels.data(), image.pixels.size());
+        }
+        else
+        {
+            const size_t rowBytes = size_t(image.width) * BytesPerPixel(format);
+            const auto packed = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * image.height);
+            for (uint32_t y = 0; y < image.height; ++y)
+                PackRow(image.At(0, y), image.width, format, packed.get() + rowBytes * y);
+            hr = level.fill(packed.get(), rowBytes * image.height);
+        }
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    return WriteLevel(level, image);
 }
 
 }  // namespace varnholm::d3dx9

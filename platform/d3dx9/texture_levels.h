@@ -16,6 +16,8 @@ struct LevelAccess
     D3DSURFACE_DESC desc{};
     std::function<HRESULT(D3DLOCKED_RECT*, const RECT*, DWORD)> lock;
     std::function<HRESULT()> unlock;
+    // Writes the whole level from bytes in its own format without a lock (texture levels only).
+    std::function<HRESULT(const void*, size_t)> fill;
 };
 
 // The accessors fail (return nothing) when the level's description cannot be read.
@@ -33,5 +35,10 @@ HRESULT ReadLevel(const LevelAccess& level, Image& image);
 // Writes an image into the level at the rectangle's top-left corner (the whole level when rect is
 // null); the image must have the rectangle's size.
 HRESULT WriteLevel(const LevelAccess& level, const Image& image, const RECT* rect = nullptr);
+
+// Writes an image of the level's size into the whole level: straight from the image's memory when
+// the level has the image's layout (the image may be changed on the way), without a lock where
+// the texture allows it.
+HRESULT FillLevel(const LevelAccess& level, Image& image);
 
 }  // namespace varnholm::d3dx9

@@ -156,8 +156,9 @@ TEST(OggDecoder, DecodesAToneToStereoAtTheOutputRate)
     }
 }
 
-TEST(OggDecoder, RefusesDataThatIsNotACompleteOggVorbisStream)
+TEST(OggDecoder, RefusesDataOfWhichNothingDecodes)
 {
+    // A tenth of a second fits in one page: cut into or damaged, nothing of it decodes.
     const auto ogg = MakeToneOgg(4410, 44100, 1, 440.0f, 0.5f);
     const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'o', 'g', 'g'};
     EXPECT_FALSE(DecodeOggVorbis(nullptr, 10, 44100));
@@ -173,6 +174,44 @@ TEST(OggDecoder, RefusesDataThatIsNotACompleteOggVorbisStream)
     for (std::size_t i = damaged.size() / 2; i < damaged.size() * 3 / 4; ++i)
         damaged[i] ^= 0x5A;
     EXPECT_FALSE(DecodeOggVorbis(damaged.data(), damaged.size(), 44100));
+}
+
+// A stream cut short, or damaged on the way, plays what decodes of it: the
+// tone, up to where the data ends or after a gap.
+TEST(OggDecoder, StreamCutShortOrDamagedPlaysWhatDecodes)
+{
+    constexpr int kFrames = 16 * 44100;  // about twenty pages
+    const auto ogg = MakeToneOgg(kFrames, 44100, 1, 440.0f, 0.5f);
+    const auto whole = DecodeOggVorbis(ogg.data(), ogg.size(), 44100);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size() / 2, static_cast<std::size_t>(kFrames));
+    auto damaged = ogg;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+        damaged[i] ^= 0x5A;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        double leastShare, mostShare;  // of the whole sound
+    };
+    const Case cases[] = {
+        {"its last 1 % lost", {ogg.begin(), ogg.end() - static_cast<long>(ogg.size() / 100)}, 0.9, 0.999},
+        {"its second half lost", {ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2)}, 0.4, 0.7},
+        {"damaged in the middle", damaged, 0.85, 0.999},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto decoded = DecodeOggVorbis(c.bytes.data(), c.bytes.size(), 44100);
+        ASSERT_TRUE(decoded);
+        const double share = static_cast<double>(decoded->size() / 2) / kFrames;
+        EXPECT_GE(share, c.leastShare);
+        EXPECT_LE(share, c.mostShare);
+        int peak = 0;
+        for (const std::int16_t value : *decoded)
+            peak = std::max(peak, std::abs(static_cast<int>(value)));
+        EXPECT_NEAR(peak, 0.5 * 32767, 0.08 * 32767);
+    }
 }
 
 TEST(AudioLibraryModel, CallsBeforeInitFailButTheVolumeCanBeSet)

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -311,6 +312,33 @@ TEST_F(RenderingTest, ModulatedTextureShowsItsTexels)
     EXPECT_NEAR_PIXEL(At(27, 4), 0, 255, 0, 2);
     EXPECT_NEAR_PIXEL(At(4, 27), 0, 0, 255, 2);
     EXPECT_NEAR_PIXEL(At(27, 27), 255, 255, 255, 2);
+    texture->Release();
+}
+
+// A level nothing was written to draws as zeros: here the second level of a
+// texture whose first is white, shown by a quad a quarter of the texture's size.
+TEST_F(RenderingTest, UnwrittenLevelsDrawAsZeros)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 8; ++y)
+        std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 8 * 4);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    device->SetFVF(kTexturedScreenFvf);
+    const auto whole = TexturedQuad(0, 0, 8, 8);
+    const auto quarter = TexturedQuad(16, 0, 20, 4);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, whole.data(), sizeof(TexturedScreenVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quarter.data(), sizeof(TexturedScreenVertex));
+    ReadBack();
+    EXPECT_NEAR_PIXEL(At(4, 4), 255, 255, 255, 2);
+    EXPECT_NEAR_PIXEL(At(18, 2), 0, 0, 0, 2);
+    EXPECT_NEAR_PIXEL(At(30, 2), 0x80, 0x80, 0x80, 2);
+    device->SetTexture(0, nullptr);
     texture->Release();
 }
 
@@ -639,6 +667,34 @@ TEST_F(RenderingTest, ResetKeepsManagedTexturesAndBuffers)
     device->SetTexture(0, nullptr);
     vb->Release();
     texture->Release();
+}
+
+// The device links an effect program's text once: asking again answers with the same program, or
+// the same failure and message, and another text gets a program of its own.
+TEST_F(RenderingTest, EffectProgramsAreLinkedOncePerText)
+{
+    using namespace varnholm::d3d9;
+    const std::string vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    const std::string other = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n";
+    const std::string broken = "#version 330 core\nout vec4 c;\nvoid main() { c = undefinedThing; }\n";
+
+    LinkedProgram* linked = LinkOnce(device, vertex, fragment);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_NE(linked->id, 0u);
+    EXPECT_EQ(LinkOnce(device, vertex, fragment), linked);
+    LinkedProgram* second = LinkOnce(device, vertex, other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, linked);
+    EXPECT_NE(second->id, linked->id);
+
+    LinkedProgram* failed = LinkOnce(device, vertex, broken);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->id, 0u);
+    EXPECT_NE(failed->log.find("pixel code"), std::string::npos) << failed->log;
+    EXPECT_NE(failed->log.find("undefinedThing"), std::string::npos) << failed->log;
+    EXPECT_EQ(LinkOnce(device, vertex, broken), failed);
+    EXPECT_EQ(LinkOnce(nullptr, vertex, fragment), nullptr);
 }
 
 TEST_F(RenderingTest, EffectProgramsReplaceTheFixedFunctionPipeline)

@@ -3,6 +3,7 @@
 
 #include "effect_fixture.h"
 
+#include "platform/d3d9/gl.h"
 #include "platform/d3dx9/effect_runtime.h"
 
 #include <algorithm>
@@ -419,6 +420,47 @@ TEST_F(EffectRenderingTest, LightGroupsAddUpOverMultiplePasses)
     }
     EXPECT_GT(covered, 1000);
     EXPECT_EQ(mismatched, 0);
+}
+
+// Effects made from the same text draw with one program, built once; each still draws with its
+// own values, whichever drew last.
+TEST_F(EffectRenderingTest, EffectsOfOneTextShareTheirProgramButNotTheirValues)
+{
+    const char* const source = R"(
+float4 Colour = {1, 1, 1, 1};
+glsl VS { vec4 vs_main() { return vec4(POSITION.xyz, 1.0); } }
+glsl PS { vec4 ps_main() { return Colour; } }
+technique Plain { pass { VertexShader = VS; PixelShader = PS; } }
+)";
+    ID3DXEffect* red = Keep(Create(source, {}, nullptr));
+    ID3DXEffect* green = Keep(Create(source, {}, nullptr));
+    ASSERT_TRUE(red && green);
+    const D3DXVECTOR4 redColour{1, 0, 0, 1}, greenColour{0, 1, 0, 1};
+    ASSERT_EQ(red->SetVector(red->GetParameterByName(nullptr, "Colour"), &redColour), D3D_OK);
+    ASSERT_EQ(green->SetVector(green->GetParameterByName(nullptr, "Colour"), &greenColour), D3D_OK);
+    auto drawnProgram = []
+    {
+        GLint program = 0;
+        varnholm::d3d9::gl::GetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return program;
+    };
+
+    Draw(red, "Plain");
+    EXPECT_NEAR_PIXEL(At(32, 32), 255, 0, 0, 2);
+    const GLint redProgram = drawnProgram();
+    Draw(green, "Plain");
+    EXPECT_NEAR_PIXEL(At(32, 32), 0, 255, 0, 2);
+    EXPECT_EQ(drawnProgram(), redProgram);
+    Draw(red, "Plain");
+    EXPECT_NEAR_PIXEL(At(32, 32), 255, 0, 0, 2);
+
+    // Made again after a lost device, the effect finds its program already built.
+    ASSERT_EQ(red->OnLostDevice(), D3D_OK);
+    ID3DXEffect* again = Keep(Create(source, {}, nullptr));
+    ASSERT_NE(again, nullptr);
+    Draw(again, "Plain");
+    EXPECT_NEAR_PIXEL(At(32, 32), 255, 255, 255, 2);
+    EXPECT_EQ(drawnProgram(), redProgram);
 }
 
 }  // namespace
