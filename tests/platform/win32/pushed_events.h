@@ -59,6 +59,20 @@ inline void PushFocusLost(Uint32 windowId)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// The window system reports a new size of the window, as SDL hands on a
+// report it has not folded into another.
+inline void PushSizeChanged(Uint32 windowId, int width, int height)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.timestamp = SDL_GetTicks();
+    event.window.windowID = windowId;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = width;
+    event.window.data2 = height;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 // The message loop's part of a frame: every waiting message to the window procedure.
 inline void PumpMessages()
 {

@@ -1,7 +1,8 @@
 // Desktop events of one of our windows, handed to SDL as the window system
 // would hand them, and the messages its window procedure hears for them:
-// focus and activation in the order their events came, and WaitMessage
-// ending for a click that activates the window.
+// focus and activation in the order their events came, the program's own
+// size changes told apart from a user's, and WaitMessage ending for a click
+// that activates the window.
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,12 @@ TEST_F(WindowEventsTest, AClickAfterAFocusLossLeavesTheWindowActiveWhetherLooked
     // Windows tells the loss when it happens, so the window hears it before
     // the activation the click brings: active at the end.
     const std::vector<Heard> expected = {
-        {WM_ACTIVATE, WA_INACTIVE, 0},     {WM_KILLFOCUS, 0, 0},
-        {WM_ACTIVATE, WA_CLICKACTIVE, 0},  {WM_SETFOCUS, 0, 0},
-        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6)}, {WM_LBUTTONUP, 0, MAKELPARAM(5, 6)},
+        {WM_ACTIVATE, WA_INACTIVE, 0},
+        {WM_KILLFOCUS, 0, 0},
+        {WM_ACTIVATE, WA_CLICKACTIVE, 0},
+        {WM_SETFOCUS, 0, 0},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6)},
+        {WM_LBUTTONUP, 0, MAKELPARAM(5, 6)},
     };
     for (const bool pumpedBetween : {true, false})
     {
@@ -124,6 +128,95 @@ TEST_F(WindowEventsTest, WaitMessageEndsForAClickThatActivatesTheWindow)
         EXPECT_TRUE(KillTimer(nullptr, safety));
         ASSERT_NO_FATAL_FAILURE(PushButton(windowId, button, false, 5, 6));
         PumpMessages();
+    }
+}
+
+// One step of a size case: the program's SetWindowPos, a size the desktop
+// gives the window (as a user's dragging does) or only reports, or a look at
+// the messages.
+struct SizeStep
+{
+    enum Kind
+    {
+        ProgramSize,
+        ProgramMove,
+        UserSize,
+        UserReport,
+        Look
+    } kind;
+    int a = 0;
+    int b = 0;
+};
+
+TEST_F(WindowEventsTest, OnlyAUsersSizeEndsASizeLoop)
+{
+    using S = SizeStep;
+    const Heard exit{WM_EXITSIZEMOVE, 0, 0};
+    const auto size = [](int width, int height) {
+        return Heard{WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<SizeStep> steps;
+        std::vector<Heard> expected;
+    } cases[] = {
+        {"the program's size", {{S::ProgramSize, 640, 480}, {S::Look}}, {size(640, 480)}},
+        {"a user's size", {{S::UserSize, 320, 200}, {S::Look}}, {size(320, 200), exit}},
+        {"a user's size, then the program moves the window",
+         {{S::UserSize, 320, 200}, {S::ProgramMove, 10, 20}, {S::Look}},
+         {size(320, 200), exit}},
+        {"a user's size, then the program sizes the window",
+         {{S::UserSize, 320, 200}, {S::ProgramSize, 640, 480}, {S::Look}},
+         {size(640, 480)}},
+        {"the program's sizes and moves, then a user's size back to one of them",
+         {{S::ProgramSize, 640, 480},
+          {S::ProgramMove, 10, 20},
+          {S::ProgramSize, 800, 600},
+          {S::ProgramMove, 30, 40},
+          {S::Look},
+          {S::UserSize, 640, 480},
+          {S::Look}},
+         {size(800, 600), size(640, 480), exit}},
+        // Looking at the waiting reports at each move would take the user's
+        // for the program's, and keep both of the program's once reported.
+        {"a user's report after the program's size, two moves, then a user's size back",
+         {{S::ProgramSize, 640, 480},
+          {S::UserReport, 320, 200},
+          {S::ProgramMove, 10, 20},
+          {S::ProgramMove, 30, 40},
+          {S::Look},
+          {S::UserReport, 640, 480},
+          {S::Look}},
+         {size(640, 480), size(320, 200), exit, size(640, 480), exit}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOZORDER));
+        PumpMessages();
+        heard.clear();
+        for (const SizeStep& step : c.steps)
+        {
+            switch (step.kind)
+            {
+                case S::ProgramSize:
+                    SetWindowPos(window, nullptr, 0, 0, step.a, step.b, SWP_NOMOVE | SWP_NOZORDER);
+                    break;
+                case S::ProgramMove:
+                    SetWindowPos(window, nullptr, step.a, step.b, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    break;
+                case S::UserSize:
+                    SDL_SetWindowSize(varnholm::win32::SdlWindowOf(window), step.a, step.b);
+                    break;
+                case S::UserReport:
+                    ASSERT_NO_FATAL_FAILURE(PushSizeChanged(windowId, step.a, step.b));
+                    break;
+                case S::Look:
+                    PumpMessages();
+                    break;
+            }
+        }
+        EXPECT_EQ(HeardOf({WM_SIZE, WM_EXITSIZEMOVE}), c.expected) << c.name;
     }
 }
 
