@@ -2,6 +2,7 @@
 // Direct3D's byte layout while a lock needs it and uploaded when it ends.
 
 #include "platform/d3d9/direct3d.h"
+#include "platform/d3d9/fault_injection.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/resources.h"
 #include "platform/d3d9/texture_fill.h"
@@ -122,6 +123,7 @@ void TextureStorage::Upload(UINT face, UINT level, const BYTE* bytes)
         GL_CHECK(TexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, format_.uploadFormat,
                                format_.uploadType, bytes));
     }
+    TexelBytesUploaded += SizeOf(l);
     l.written = true;
 }
 
@@ -131,6 +133,7 @@ void TextureStorage::ReadBack(UINT face, UINT level, BYTE* to)
     BindForTransfer();
     GL_CHECK(GetTexImage(FaceTarget(face), static_cast<GLint>(level), format_.uploadFormat,
                          format_.uploadType, to));
+    TexelBytesReadBack += SizeOf(At(face, level));
 }
 
 BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
@@ -142,7 +145,10 @@ BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
     l.bytes.reset(new (std::nothrow) BYTE[size]);
     if (l.bytes == nullptr)
         return nullptr;
-    if (l.written && texture_ != 0)
+    // Only texels that live in OpenGL alone are read back. A texture that
+    // keeps them in memory and has none there was given nothing but zeros
+    // (and OpenGL cannot hand back a compressed format as it was given).
+    if (l.written && !KeepsTexelsInMemory())
         ReadBack(face, level, l.bytes.get());
     else
         std::memset(l.bytes.get(), 0, size);

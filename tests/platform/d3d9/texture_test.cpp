@@ -131,7 +131,27 @@ protected:
         D3DPRESENT_PARAMETERS p = Parameters();
         ASSERT_EQ(device->Reset(&p), D3D_OK);
     }
+
+    // Draws a small triangle with the texture on the first stage, which gives
+    // every level of it texels in OpenGL.
+    void DrawWith(IDirect3DBaseTexture9* texture)
+    {
+        struct Vertex
+        {
+            float x, y, z, rhw, u, v;
+        };
+        const Vertex triangle[] = {{0, 0, 0.5f, 1, 0, 0}, {8, 0, 0.5f, 1, 1, 0}, {0, 8, 0.5f, 1, 0, 1}};
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    }
 };
+
+std::uint64_t BytesReadBackSoFar()
+{
+    return varnholm::testing::TexelTransfersSoFar().readBack;
+}
 
 // A managed texture can be locked and read at any time, reset or not: every
 // level of a 2D texture and of each cube face reads back, byte for byte, what
@@ -252,6 +272,37 @@ TEST_F(TextureTest, FillWritesAWholeLevelWithoutALock)
     EXPECT_EQ(FillTextureLevel(texture, 0, 0, level0.data(), level0.size()), D3DERR_INVALIDCALL);
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_EQ(FillTextureLevel(nullptr, 0, 0, level0.data(), level0.size()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(cube->Release(), 0u);
+}
+
+// A block-compressed texture keeps its texels in memory: a level drawn
+// before anything was written to it reads as zeros, with nothing read back
+// from OpenGL (which cannot hand back the format it was given).
+TEST_F(TextureTest, CompressedLevelsDrawnBeforeBeingWrittenReadAsZeros)
+{
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(device->CreateTexture(8, 4, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr)))
+        GTEST_SKIP() << "the GL implementation has no DXT1";
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(4, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    for (const Levels& levels : {LevelsOf(texture, D3DFMT_DXT1), LevelsOf(cube, D3DFMT_DXT1)})
+    {
+        SCOPED_TRACE(levels.faces == 1 ? "2D" : "cube");
+        ASSERT_NO_FATAL_FAILURE(DrawWith(levels.texture));
+        const std::uint64_t readBefore = BytesReadBackSoFar();
+        for (std::size_t i = 0; i < levels.locks.size(); ++i)
+        {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(levels.locks[i].lock(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const auto* bytes = static_cast<const BYTE*>(locked.pBits);
+            EXPECT_EQ(std::vector<BYTE>(bytes, bytes + levels.sizes[i]),
+                      std::vector<BYTE>(levels.sizes[i], 0))
+                << "level " << i;
+            EXPECT_EQ(levels.locks[i].unlock(), D3D_OK);
+        }
+        EXPECT_EQ(BytesReadBackSoFar(), readBefore);
+    }
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(cube->Release(), 0u);
 }
