@@ -116,6 +116,9 @@ private:
     // The level's texels in memory: read back from OpenGL, or zeros when
     // nothing was written; null when memory runs out.
     BYTE* LoadIntoMemory(UINT face, UINT level);
+    // Gives a level nothing was written to zeros in OpenGL; `zeros` is
+    // scratch memory, grown as needed.
+    void UploadZerosIfUnwritten(UINT face, UINT level, std::vector<BYTE>& zeros);
     void ReadBack(UINT face, UINT level, BYTE* to);
     void Upload(UINT face, UINT level, const BYTE* bytes);
     void BindForTransfer();

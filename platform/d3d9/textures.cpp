@@ -155,6 +155,15 @@ BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
     return l.bytes.get();
 }
 
+void TextureStorage::UploadZerosIfUnwritten(UINT face, UINT level, std::vector<BYTE>& zeros)
+{
+    const Level& l = At(face, level);
+    if (l.written)
+        return;
+    zeros.resize(std::max(zeros.size(), SizeOf(l)));
+    Upload(face, level, zeros.data());
+}
+
 GLuint TextureStorage::TextureForDraw()
 {
     if (!unwrittenInGl_)
@@ -162,15 +171,8 @@ GLuint TextureStorage::TextureForDraw()
     unwrittenInGl_ = false;
     std::vector<BYTE> zeros;
     for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
-    {
         for (UINT level = 0; level < levelCount_; ++level)
-        {
-            if (At(face, level).written)
-                continue;
-            zeros.resize(std::max(zeros.size(), SizeOf(At(face, level))));
-            Upload(face, level, zeros.data());
-        }
-    }
+            UploadZerosIfUnwritten(face, level, zeros);
     return texture_;
 }
 
@@ -299,14 +301,18 @@ void TextureStorage::GenerateMips()
     if (texture_ == 0 || format_.blockBytes != 0)
         return;
     device_->MakeCurrent();
-    // A first level nothing was written to makes levels of zeros.
-    TextureForDraw();
+    // A first level nothing was written to makes levels of zeros; the lower
+    // levels need none of their own, the generation replaces them whole.
+    std::vector<BYTE> zeros;
+    for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
+        UploadZerosIfUnwritten(face, 0, zeros);
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     BindForTransfer();
     gl::TexParameteri(target, GL_TEXTURE_MAX_LEVEL, 1000);
     gl::GenerateMipmap(target);
     for (Level& l : levels_)
         l.written = true;
+    unwrittenInGl_ = false;
 }
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,

@@ -153,6 +153,11 @@ std::uint64_t BytesReadBackSoFar()
     return varnholm::testing::TexelTransfersSoFar().readBack;
 }
 
+std::uint64_t BytesUploadedSoFar()
+{
+    return varnholm::testing::TexelTransfersSoFar().uploaded;
+}
+
 // A managed texture can be locked and read at any time, reset or not: every
 // level of a 2D texture and of each cube face reads back, byte for byte, what
 // was written to it, whatever the format.
@@ -303,6 +308,43 @@ TEST_F(TextureTest, CompressedLevelsDrawnBeforeBeingWrittenReadAsZeros)
         }
         EXPECT_EQ(BytesReadBackSoFar(), readBefore);
     }
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(cube->Release(), 0u);
+}
+
+// Generating the lower levels from a first level nothing was written to
+// gives that first level its zeros and nothing more: the generation makes
+// every lower level whole, and a draw after it has nothing left to give.
+TEST_F(TextureTest, GeneratingLevelsUploadsOnlyTheUnwrittenFirstLevels)
+{
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                    &texture, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateCubeTexture(16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                        &cube, nullptr),
+              D3D_OK);
+    const struct
+    {
+        IDirect3DBaseTexture9* texture;
+        const char* name;
+        std::uint64_t firstLevels;
+    } cases[] = {{texture, "2D", 16 * 16 * 4}, {cube, "cube", 6 * 16 * 16 * 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = BytesUploadedSoFar();
+        c.texture->GenerateMipSubLevels();
+        EXPECT_EQ(BytesUploadedSoFar() - before, c.firstLevels);
+        ASSERT_NO_FATAL_FAILURE(DrawWith(c.texture));
+        EXPECT_EQ(BytesUploadedSoFar() - before, c.firstLevels);
+    }
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(2, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* texels = static_cast<const BYTE*>(locked.pBits);
+    EXPECT_EQ(std::vector<BYTE>(texels, texels + 4 * 4 * 4), std::vector<BYTE>(4 * 4 * 4, 0));
+    ASSERT_EQ(texture->UnlockRect(2), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(cube->Release(), 0u);
 }
