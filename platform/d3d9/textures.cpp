@@ -136,7 +136,7 @@ void TextureStorage::ReadBack(UINT face, UINT level, BYTE* to)
     TexelBytesReadBack += SizeOf(At(face, level));
 }
 
-BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
+BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level, bool discarded)
 {
     Level& l = At(face, level);
     if (l.bytes != nullptr)
@@ -148,7 +148,7 @@ BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
     // Only texels that live in OpenGL alone are read back. A texture that
     // keeps them in memory and has none there was given nothing but zeros
     // (and OpenGL cannot hand back a compressed format as it was given).
-    if (l.written && !KeepsTexelsInMemory())
+    if (l.written && !KeepsTexelsInMemory() && !discarded)
         ReadBack(face, level, l.bytes.get());
     else
         std::memset(l.bytes.get(), 0, size);
@@ -239,7 +239,9 @@ HRESULT TextureStorage::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, cons
                      static_cast<std::size_t>(rect->left) * format_.bytesPerPixel;
         }
     }
-    BYTE* bytes = LoadIntoMemory(face, level);
+    // A dynamic level discarded whole is written anew: what it held is not read.
+    const bool discarded = (flags & D3DLOCK_DISCARD) && (usage_ & D3DUSAGE_DYNAMIC) && rect == nullptr;
+    BYTE* bytes = LoadIntoMemory(face, level, discarded);
     if (bytes == nullptr)
         return E_OUTOFMEMORY;
     l.locked = true;

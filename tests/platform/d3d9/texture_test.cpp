@@ -349,4 +349,48 @@ TEST_F(TextureTest, GeneratingLevelsUploadsOnlyTheUnwrittenFirstLevels)
     EXPECT_EQ(cube->Release(), 0u);
 }
 
+// A lock that discards the whole level of a dynamic texture reads nothing
+// back; one of a part of the level, or without discarding, keeps what the
+// level held. What is written reaches the level either way.
+TEST_F(TextureTest, ADiscardingLockOfAWholeDynamicLevelReadsNothingBack)
+{
+    const RECT half{0, 0, 8, 4};
+    const struct
+    {
+        const char* name;
+        DWORD usage;
+        D3DPOOL pool;
+        DWORD flags;
+        const RECT* rect;
+        bool readsBack;
+    } cases[] = {
+        {"dynamic, discarding the level", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3DLOCK_DISCARD, nullptr, false},
+        {"dynamic, discarding a part", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3DLOCK_DISCARD, &half, true},
+        {"dynamic, keeping the level", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, 0, nullptr, true},
+        {"managed, discarding the level", 0, D3DPOOL_MANAGED, D3DLOCK_DISCARD, nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &texture, nullptr),
+                  D3D_OK);
+        const Levels levels = LevelsOf(texture, D3DFMT_A8R8G8B8);
+        ASSERT_NO_FATAL_FAILURE(WriteAll(levels));
+        const std::uint64_t readBefore = BytesReadBackSoFar();
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, c.rect, c.flags), D3D_OK);
+        EXPECT_EQ(BytesReadBackSoFar() > readBefore, c.readsBack);
+        // Rewrites what it locked with the level's own pattern.
+        const std::vector<BYTE> pattern = Pattern(levels.sizes[0], 0, 0);
+        const UINT rows = c.rect != nullptr ? 4 : 8;
+        for (UINT y = 0; y < rows; ++y)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, pattern.data() + y * 8 * 4,
+                        8 * 4);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        ExpectAll(levels, "rewritten");
+        EXPECT_EQ(texture->Release(), 0u);
+    }
+}
+
 }  // namespace
