@@ -48,29 +48,25 @@ inline void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// Another program takes the input focus from the window.
-inline void PushFocusLost(Uint32 windowId)
+// A window event of the window system: another program takes the input
+// focus (SDL_WINDOWEVENT_FOCUS_LOST), or a new size is reported
+// (SDL_WINDOWEVENT_SIZE_CHANGED, width and height), as SDL hands on a report
+// it has not folded into another.
+inline void PushWindowEvent(Uint32 windowId, SDL_WindowEventID kind, int data1 = 0, int data2 = 0)
 {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.timestamp = SDL_GetTicks();
     event.window.windowID = windowId;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.event = static_cast<Uint8>(kind);
+    event.window.data1 = data1;
+    event.window.data2 = data2;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// The window system reports a new size of the window, as SDL hands on a
-// report it has not folded into another.
-inline void PushSizeChanged(Uint32 windowId, int width, int height)
+inline void PushFocusLost(Uint32 windowId)
 {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.timestamp = SDL_GetTicks();
-    event.window.windowID = windowId;
-    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    event.window.data1 = width;
-    event.window.data2 = height;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    PushWindowEvent(windowId, SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 // The message loop's part of a frame: every waiting message to the window procedure.

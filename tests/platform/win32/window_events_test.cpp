@@ -209,7 +209,8 @@ TEST_F(WindowEventsTest, OnlyAUsersSizeEndsASizeLoop)
                     SDL_SetWindowSize(varnholm::win32::SdlWindowOf(window), step.a, step.b);
                     break;
                 case S::UserReport:
-                    ASSERT_NO_FATAL_FAILURE(PushSizeChanged(windowId, step.a, step.b));
+                    ASSERT_NO_FATAL_FAILURE(
+                        PushWindowEvent(windowId, SDL_WINDOWEVENT_SIZE_CHANGED, step.a, step.b));
                     break;
                 case S::Look:
                     PumpMessages();
