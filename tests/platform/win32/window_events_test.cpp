@@ -68,6 +68,11 @@ protected:
         ASSERT_NE(window, nullptr);
         windowId = SDL_GetWindowID(varnholm::win32::SdlWindowOf(window));
         ASSERT_NE(windowId, 0u);
+        // OpenGL stays loaded for the process, as the program's Direct3D
+        // keeps it: SDL would unload the driver with the last OpenGL window,
+        // and what the driver keeps for its life would count as leaked.
+        static const bool openGlKept = SDL_GL_LoadLibrary(nullptr) == 0;
+        ASSERT_TRUE(openGlKept) << SDL_GetError();
         // What the window's making brought is not under test.
         PumpMessages();
         heard.clear();
