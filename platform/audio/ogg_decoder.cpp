@@ -2,15 +2,16 @@
 
 #include "resampler.h"
 
-#include <SDL.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -147,23 +148,27 @@ bool MeasureStream(OggVorbis_File* file, long& rate, std::uint64_t& frames)
     return frames <= kMaxSeconds * static_cast<std::uint64_t>(rate);
 }
 
+// A float value as a 16-bit one: full scale is 32767 either way, louder is
+// clamped, and the value is rounded to the nearest step (to the even one
+// halfway between two). A value that is no number is silence.
+std::int16_t SixteenBit(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
 // Turns the stream's frames, piece by piece, into the sample's 16-bit stereo
 // frames at the output rate, written straight into the sample, which is made
-// once, for the most frames the stream can give. SDL converts the format;
-// the rate is converted here, since SDL's resampler shifts the sound a little
-// at every piece it is given.
+// once, for the most frames the stream can give. The rate is converted here,
+// with the same result however the stream is cut into pieces.
 class SampleWriter
 {
 public:
     SampleWriter(int fromRate, int toRate, std::uint64_t maxFrames)
-        : fromRate_(fromRate),
-          toRate_(toRate),
-          limit_(2 * OutputFrames(maxFrames)),
-          stream_(limit_ * sizeof(std::int16_t) <= kMaxSampleBytes
-                      ? SDL_NewAudioStream(AUDIO_F32SYS, 2, toRate, AUDIO_S16SYS, 2, toRate)
-                      : nullptr)
+        : fromRate_(fromRate), toRate_(toRate), limit_(2 * OutputFrames(maxFrames))
     {
-        if (stream_ == nullptr)
+        if (!Ready())
             return;
         out_.reserve(limit_);
         stereo_.reserve(2 * kPieceFrames);
@@ -173,28 +178,24 @@ public:
         // A piece at the output rate, and the filter's tail that the end adds.
         resampled_.reserve(2 * (OutputFrames(kPieceFrames) + resampler_->TailFrames() + 1));
     }
-    ~SampleWriter()
-    {
-        if (stream_ != nullptr)
-            SDL_FreeAudioStream(stream_);
-    }
-    SampleWriter(const SampleWriter&) = delete;
-    SampleWriter& operator=(const SampleWriter&) = delete;
 
-    // False when the sample would be too large or SDL cannot convert.
-    bool Ready() const { return stream_ != nullptr; }
+    // False when the sample would be too large.
+    bool Ready() const { return limit_ * sizeof(std::int16_t) <= kMaxSampleBytes; }
 
     // Takes `frames` frames of `channels` channels (1 to 8), folded to stereo.
-    bool Put(float** pcm, int channels, long frames)
+    void Put(float** pcm, int channels, long frames)
     {
         stereo_.clear();
         FoldToStereo(pcm, channels, frames, stereo_);
         framesIn_ += static_cast<std::uint64_t>(frames);
         if (!resampler_)
-            return Convert(stereo_);
+        {
+            Append(stereo_);
+            return;
+        }
         resampled_.clear();
         resampler_->Put(stereo_.data(), static_cast<std::size_t>(frames), resampled_);
-        return Convert(resampled_);
+        Append(resampled_);
     }
 
     // Everything put in, at the output rate; nothing when nothing was.
@@ -207,10 +208,9 @@ public:
         {
             resampled_.clear();
             resampler_->Finish(resampled_);
-            if (!Convert(resampled_))
-                return std::nullopt;
+            Append(resampled_);
         }
-        if (SDL_AudioStreamFlush(stream_) != 0 || !Drain() || out_.size() != wanted)
+        if (out_.size() != wanted)
             return std::nullopt;
         return std::move(out_);
     }
@@ -222,36 +222,17 @@ private:
                                         static_cast<std::uint64_t>(fromRate_));
     }
 
-    bool Convert(const std::vector<float>& stereo)
+    // Converts the values into the sample, never past its room.
+    void Append(const std::vector<float>& values)
     {
-        return stereo.empty() || (SDL_AudioStreamPut(stream_, stereo.data(),
-                                                     static_cast<int>(stereo.size() * sizeof(float))) == 0 &&
-                                  Drain());
-    }
-
-    // Moves what the stream has ready into the sample, never past its room.
-    bool Drain()
-    {
-        std::array<std::int16_t, 8192> piece;
-        while (out_.size() < limit_ && SDL_AudioStreamAvailable(stream_) > 0)
-        {
-            const std::size_t room = std::min(piece.size(), limit_ - out_.size());
-            const int got =
-                SDL_AudioStreamGet(stream_, piece.data(), static_cast<int>(room * sizeof(std::int16_t)));
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            out_.insert(out_.end(), piece.begin(),
-                        piece.begin() + got / static_cast<int>(sizeof(std::int16_t)));
-        }
-        return true;
+        const std::size_t count = std::min(values.size(), limit_ - out_.size());
+        std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
+                       std::back_inserter(out_), SixteenBit);
     }
 
     int fromRate_;
     int toRate_;
     std::size_t limit_;  // values (two a frame) the sample has room for
-    SDL_AudioStream* stream_;
     StereoFrames out_;
     std::vector<float> stereo_;     // the piece being converted, folded to stereo
     std::vector<float> resampled_;  // the same at the output rate
@@ -261,7 +242,7 @@ private:
 
 // Decodes into `writer` whatever the stream yields up to `frames` frames: a
 // gap in the stream is skipped, damage that cannot be read past ends it.
-bool DecodeInto(OggVorbis_File* file, std::uint64_t frames, SampleWriter& writer)
+void DecodeInto(OggVorbis_File* file, std::uint64_t frames, SampleWriter& writer)
 {
     std::uint64_t decoded = 0;
     while (decoded < frames)
@@ -279,11 +260,9 @@ bool DecodeInto(OggVorbis_File* file, std::uint64_t frames, SampleWriter& writer
         // Never more than the stream said it holds: the sample does not grow.
         const auto take =
             static_cast<long>(std::min<std::uint64_t>(static_cast<std::uint64_t>(got), frames - decoded));
-        if (!writer.Put(pcm, info->channels, take))
-            return false;
+        writer.Put(pcm, info->channels, take);
         decoded += static_cast<std::uint64_t>(take);
     }
-    return true;
 }
 
 }  // namespace
@@ -301,8 +280,9 @@ std::optional<StereoFrames> DecodeOggVorbis(const void* data, std::size_t size, 
         if (file == nullptr || !MeasureStream(file.get(), rate, frames))
             return std::nullopt;
         SampleWriter writer(static_cast<int>(rate), outputRate, frames);
-        if (!writer.Ready() || !DecodeInto(file.get(), frames, writer))
+        if (!writer.Ready())
             return std::nullopt;
+        DecodeInto(file.get(), frames, writer);
         return writer.Finish();
     }
     catch (const std::bad_alloc&)

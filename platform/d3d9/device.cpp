@@ -212,8 +212,8 @@ Device::~Device()
     }
     if (!parameters_.Windowed && window_ != nullptr)
     {
+        win32::ProgramSizeChange own(window_);
         SDL_SetWindowFullscreen(window_, 0);
-        win32::NoteProgramSizeChanges(window_);
     }
     direct3d_->Release();
 }
@@ -341,9 +341,9 @@ HRESULT Device::BuildBackBuffer(D3DPRESENT_PARAMETERS& requested)
     parameters_ = p;
     if (!p.Windowed)
     {
+        win32::ProgramSizeChange own(window_);
         SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        win32::NoteProgramSizeChanges(window_);
     }
     SDL_GL_SetSwapInterval(p.PresentationInterval == static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE) ? 0
                                                                                                       : 1);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 
 namespace varnholm::d3d9
@@ -92,7 +93,9 @@ Adapter ReadAdapter(int display)
 // been out of reach for a moment).
 bool KeepVideoLoaded()
 {
+    static std::mutex loading;
     static bool kept = false;
+    std::lock_guard guard(loading);
     if (kept || win32::StartSdlSubsystem(SDL_INIT_VIDEO) != 0)
         return kept;
     kept = SDL_GL_LoadLibrary(nullptr) == 0;

@@ -26,4 +26,8 @@ InjectedFaults& Faults();
 // destroyed, so it can be read until the process ends.
 extern constinit std::atomic<std::uint32_t> ResetCalls;
 
+// Texel bytes textures of any device handed to OpenGL, and read back from it.
+extern constinit std::atomic<std::uint64_t> TexelBytesUploaded;
+extern constinit std::atomic<std::uint64_t> TexelBytesReadBack;
+
 }  // namespace varnholm::d3d9

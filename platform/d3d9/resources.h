@@ -114,8 +114,11 @@ private:
     bool KeepsTexelsInMemory() const { return texture_ == 0 || format_.blockBytes != 0; }
     std::size_t SizeOf(const Level& level) const { return LevelBytes(format_, level.width, level.height); }
     // The level's texels in memory: read back from OpenGL, or zeros when
-    // nothing was written; null when memory runs out.
-    BYTE* LoadIntoMemory(UINT face, UINT level);
+    // nothing was written or the lock discards them; null when memory runs out.
+    BYTE* LoadIntoMemory(UINT face, UINT level, bool discarded = false);
+    // Gives a level nothing was written to zeros in OpenGL; `zeros` is
+    // scratch memory, grown as needed.
+    void UploadZerosIfUnwritten(UINT face, UINT level, std::vector<BYTE>& zeros);
     void ReadBack(UINT face, UINT level, BYTE* to);
     void Upload(UINT face, UINT level, const BYTE* bytes);
     void BindForTransfer();

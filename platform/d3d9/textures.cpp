@@ -2,6 +2,7 @@
 // Direct3D's byte layout while a lock needs it and uploaded when it ends.
 
 #include "platform/d3d9/direct3d.h"
+#include "platform/d3d9/fault_injection.h"
 #include "platform/d3d9/gl.h"
 #include "platform/d3d9/resources.h"
 #include "platform/d3d9/texture_fill.h"
@@ -122,6 +123,7 @@ void TextureStorage::Upload(UINT face, UINT level, const BYTE* bytes)
         GL_CHECK(TexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, format_.uploadFormat,
                                format_.uploadType, bytes));
     }
+    TexelBytesUploaded += SizeOf(l);
     l.written = true;
 }
 
@@ -131,9 +133,10 @@ void TextureStorage::ReadBack(UINT face, UINT level, BYTE* to)
     BindForTransfer();
     GL_CHECK(GetTexImage(FaceTarget(face), static_cast<GLint>(level), format_.uploadFormat,
                          format_.uploadType, to));
+    TexelBytesReadBack += SizeOf(At(face, level));
 }
 
-BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
+BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level, bool discarded)
 {
     Level& l = At(face, level);
     if (l.bytes != nullptr)
@@ -142,11 +145,23 @@ BYTE* TextureStorage::LoadIntoMemory(UINT face, UINT level)
     l.bytes.reset(new (std::nothrow) BYTE[size]);
     if (l.bytes == nullptr)
         return nullptr;
-    if (l.written && texture_ != 0)
+    // Only texels that live in OpenGL alone are read back. A texture that
+    // keeps them in memory and has none there was given nothing but zeros
+    // (and OpenGL cannot hand back a compressed format as it was given).
+    if (l.written && !KeepsTexelsInMemory() && !discarded)
         ReadBack(face, level, l.bytes.get());
     else
         std::memset(l.bytes.get(), 0, size);
     return l.bytes.get();
+}
+
+void TextureStorage::UploadZerosIfUnwritten(UINT face, UINT level, std::vector<BYTE>& zeros)
+{
+    const Level& l = At(face, level);
+    if (l.written)
+        return;
+    zeros.resize(std::max(zeros.size(), SizeOf(l)));
+    Upload(face, level, zeros.data());
 }
 
 GLuint TextureStorage::TextureForDraw()
@@ -156,15 +171,8 @@ GLuint TextureStorage::TextureForDraw()
     unwrittenInGl_ = false;
     std::vector<BYTE> zeros;
     for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
-    {
         for (UINT level = 0; level < levelCount_; ++level)
-        {
-            if (At(face, level).written)
-                continue;
-            zeros.resize(std::max(zeros.size(), SizeOf(At(face, level))));
-            Upload(face, level, zeros.data());
-        }
-    }
+            UploadZerosIfUnwritten(face, level, zeros);
     return texture_;
 }
 
@@ -231,7 +239,9 @@ HRESULT TextureStorage::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, cons
                      static_cast<std::size_t>(rect->left) * format_.bytesPerPixel;
         }
     }
-    BYTE* bytes = LoadIntoMemory(face, level);
+    // A dynamic level discarded whole is written anew: what it held is not read.
+    const bool discarded = (flags & D3DLOCK_DISCARD) && (usage_ & D3DUSAGE_DYNAMIC) && rect == nullptr;
+    BYTE* bytes = LoadIntoMemory(face, level, discarded);
     if (bytes == nullptr)
         return E_OUTOFMEMORY;
     l.locked = true;
@@ -293,14 +303,18 @@ void TextureStorage::GenerateMips()
     if (texture_ == 0 || format_.blockBytes != 0)
         return;
     device_->MakeCurrent();
-    // A first level nothing was written to makes levels of zeros.
-    TextureForDraw();
+    // A first level nothing was written to makes levels of zeros; the lower
+    // levels need none of their own, the generation replaces them whole.
+    std::vector<BYTE> zeros;
+    for (UINT face = 0; face < (cube_ ? 6u : 1u); ++face)
+        UploadZerosIfUnwritten(face, 0, zeros);
     const GLenum target = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     BindForTransfer();
     gl::TexParameteri(target, GL_TEXTURE_MAX_LEVEL, 1000);
     gl::GenerateMipmap(target);
     for (Level& l : levels_)
         l.written = true;
+    unwrittenInGl_ = false;
 }
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,

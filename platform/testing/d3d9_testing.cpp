@@ -62,6 +62,11 @@ std::uint32_t DeviceResetCalls()
     return d3d9::ResetCalls.load();
 }
 
+TexelTransfers TexelTransfersSoFar()
+{
+    return {d3d9::TexelBytesUploaded.load(), d3d9::TexelBytesReadBack.load()};
+}
+
 void LoseDevice(IDirect3DDevice9* device)
 {
     d3d9::AsDevice(device)->SetLoss(d3d9::DeviceLoss::Lost);

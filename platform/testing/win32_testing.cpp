@@ -14,6 +14,7 @@ namespace
 {
 std::mutex recordMutex;
 std::vector<std::string> shellOpens;
+std::vector<std::chrono::milliseconds> connectionPauses;
 std::vector<MessageBoxCall> messageBoxes;
 
 // Runs `action` on the control `id` of a running dialog; false when there is none.
@@ -82,6 +83,31 @@ std::vector<std::string> RecordedShellOpens()
 void StopRecordingShellOpens()
 {
     win32::SetShellOpener(nullptr);
+}
+
+void StartRecordingConnectionPauses()
+{
+    {
+        std::lock_guard lock(recordMutex);
+        connectionPauses.clear();
+    }
+    win32::SetConnectionPause(
+        [](std::chrono::milliseconds wait)
+        {
+            std::lock_guard lock(recordMutex);
+            connectionPauses.push_back(wait);
+        });
+}
+
+std::vector<std::chrono::milliseconds> RecordedConnectionPauses()
+{
+    std::lock_guard lock(recordMutex);
+    return connectionPauses;
+}
+
+void StopRecordingConnectionPauses()
+{
+    win32::SetConnectionPause(nullptr);
 }
 
 void SetDialogDriver(DialogDriver driver)

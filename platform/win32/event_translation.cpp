@@ -270,7 +270,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, const InputContext& con
 
 void ProgramSizes::Add(SIZE size)
 {
-    // The same report seen twice (looked at again before it was taken) is one.
+    // The same size reported twice in a row reaches the queue once: SDL
+    // drops a waiting size report of a window when it takes in a newer one.
     if (count > 0 && sizes[count - 1].cx == size.cx && sizes[count - 1].cy == size.cy)
     {
         return;

@@ -32,8 +32,10 @@ struct ProgramSizes
     std::array<SIZE, Capacity> sizes{};
     std::size_t count = 0;
 
-    // Notes a size (unless it is the newest already); the oldest is
-    // forgotten when every place is taken.
+    // Notes a size (unless it is the newest already: SDL folds a size report
+    // still waiting into a newer one of the same window, so one size told
+    // twice in a row comes back once); the oldest is forgotten when every
+    // place is taken.
     void Add(SIZE size);
     bool Contains(LONG width, LONG height) const;
     // Forgets the size and every one noted before it; false when it is not

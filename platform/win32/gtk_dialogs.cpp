@@ -360,13 +360,14 @@ bool EnsureGtk()
 {
     static std::mutex starting;
     static bool ready = false;
+    static ConnectionRetry retry;
     std::lock_guard guard(starting);
     // A failed start is not kept: GTK may start on a later call, once the
     // display answers again.
     if (!ready)
     {
         const auto start = [] { return gtk_init_check(nullptr, nullptr) != FALSE; };
-        ready = XDisplayNamed() ? RetryConnection(start) : start();
+        ready = XDisplayNamed() ? retry.Connect(start) : start();
     }
     if (!ready)
     {

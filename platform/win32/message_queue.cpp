@@ -223,15 +223,51 @@ void NoteFocusMessage(HWND window, const WindowMessage& message)
     }
 }
 
+bool IsFocusMessage(UINT message)
+{
+    return message == WM_ACTIVATE || message == WM_SETFOCUS || message == WM_KILLFOCUS;
+}
+
+// Windows sends activation and focus messages at once, where this queue
+// keeps them for their turn: the ones an earlier event (a focus loss) left
+// queued for the window are handed to it now, in their order, so that they
+// come before the activation a later click brings instead of undoing it.
+// The input subscribers heard of them when they were queued.
+void SendQueuedFocusMessages(HWND window)
+{
+    std::deque<MSG>& posted = ThreadQueue().posted;
+    std::vector<MSG> focusMessages;
+    for (auto it = posted.begin(); it != posted.end();)
+    {
+        if (it->hwnd == window && IsFocusMessage(it->message))
+        {
+            focusMessages.push_back(*it);
+            it = posted.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (const MSG& msg : focusMessages)
+    {
+        CallWindow(window, msg.message, msg.wParam, msg.lParam);
+    }
+}
+
 // The activation a click brings, sent to the window at once: the input
 // devices hear of the focus first, the window procedure acquires them, and
-// the desktop is asked to give the window the keyboard focus too.
+// the desktop is asked to give the window the keyboard focus too. It counts
+// as a message come in, so that WaitMessage returns for a click that brings
+// no queued message of its own.
 void SendActivation(HWND window, const TranslatedEvent& translated)
 {
     if (translated.sent == 0)
     {
         return;
     }
+    SendQueuedFocusMessages(window);
+    ++ThreadQueue().arrivals;
     for (int i = 0; i < translated.sent; ++i)
     {
         const WindowMessage& message = translated.messages[static_cast<std::size_t>(i)];
@@ -380,7 +416,7 @@ bool IsVirtualKeyDown(BYTE virtualKey)
 
 bool TimerDue()
 {
-    return TimeToNextTimer(1) == 0 && !ThreadQueue().timers.empty();
+    return TimeToNextTimer(1) == 0;
 }
 
 void WaitForEvents(DWORD sliceMs)

@@ -63,8 +63,9 @@ int StartSdlSubsystem(std::uint32_t flags)
     {
         return StartOnce(flags);
     }
+    static ConnectionRetry retry;
     int result = -1;
-    RetryConnection([&] { return (result = StartOnce(flags)) == 0; });
+    retry.Connect([&] { return (result = StartOnce(flags)) == 0; });
     return result;
 }
 

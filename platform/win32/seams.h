@@ -1,9 +1,11 @@
 #pragma once
 // Replaceable parts of the stand-in: where the desktop is reached (opening web
-// addresses, the registry file) and where the process's facts come from (the
-// command line). Production uses the defaults; platform/testing installs
+// addresses, the registry file), where the process's facts come from (the
+// command line) and how a connection to the X server waits before it is
+// tried again. Production uses the defaults; platform/testing installs
 // others.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,5 +26,10 @@ void SetCommandLineText(std::optional<std::string> text);
 void SetRegistryPath(std::optional<std::string> path);
 // Whether saving the registry file is refused, as for a read-only file system.
 void SetRegistryWriteRefused(bool refused);
+
+// What a connection to the X server does between two attempts instead of
+// sleeping (connection_retry.h). Null restores the default.
+using ConnectionPause = std::function<void(std::chrono::milliseconds wait)>;
+void SetConnectionPause(ConnectionPause pause);
 
 }  // namespace varnholm::win32

@@ -1,9 +1,12 @@
 #pragma once
 // What the other stand-ins need to know about the windows of this one.
 
+#include <cstdint>
+
 #include "windows.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace varnholm::win32
 {
@@ -15,11 +18,25 @@ SDL_Window* SdlWindowOf(HWND window);
 // The window of ours shown by an SDL window, or null.
 HWND WindowOfSdl(SDL_Window* window);
 
-// To be called right after the program itself has changed the size of an SDL
-// window of ours (SetWindowPos, the device's switch to or from full screen):
-// SDL reports such a change at once, and the sizes it has reported so far
-// arrive as WM_SIZE alone, without the WM_EXITSIZEMOVE that ends a move or
-// size loop a user drives.
-void NoteProgramSizeChanges(SDL_Window* window);
+// While it lives, the sizes SDL reports for an SDL window of ours are the
+// program's own (SetWindowPos, the device's switch to or from full screen):
+// they arrive as WM_SIZE alone, without the WM_EXITSIZEMOVE that ends a move
+// or size loop a user drives. SDL reports the program's size change while
+// the call runs; a report already waiting before (a user's size) stays the
+// user's. Make one around the SDL calls that change the window's size.
+class ProgramSizeChange
+{
+public:
+    explicit ProgramSizeChange(SDL_Window* window);
+    ~ProgramSizeChange();
+    ProgramSizeChange(const ProgramSizeChange&) = delete;
+    ProgramSizeChange& operator=(const ProgramSizeChange&) = delete;
+
+private:
+    static int NoteReport(void* change, SDL_Event* event);
+
+    SDL_Window* window_;
+    std::uint32_t windowId_;
+};
 
 }  // namespace varnholm::win32

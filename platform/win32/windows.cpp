@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <mutex>
 
@@ -64,9 +63,17 @@ public:
         {
             SDL_SetWindowPosition(window_, rect.left, rect.top);
         }
-        SDL_SetWindowSize(window_, std::max<LONG>(1, rect.right - rect.left),
-                          std::max<LONG>(1, rect.bottom - rect.top));
-        NoteProgramSizeChanges(window_);
+        const int width = std::max<LONG>(1, rect.right - rect.left);
+        const int height = std::max<LONG>(1, rect.bottom - rect.top);
+        int currentWidth = 0;
+        int currentHeight = 0;
+        SDL_GetWindowSize(window_, &currentWidth, &currentHeight);
+        if (width == currentWidth && height == currentHeight)
+        {
+            return;  // a move alone: no size to report
+        }
+        ProgramSizeChange own(window_);
+        SDL_SetWindowSize(window_, width, height);
     }
     void SetVisible(bool visible) override { visible ? SDL_ShowWindow(window_) : SDL_HideWindow(window_); }
     void SetText(const std::string& text) override { SDL_SetWindowTitle(window_, text.c_str()); }
@@ -343,26 +350,31 @@ void PollForeignWindows()
     x11::PollDestroyed(ForgetDestroyedChild);
 }
 
-void NoteProgramSizeChanges(SDL_Window* window)
+ProgramSizeChange::ProgramSizeChange(SDL_Window* window) : window_(window), windowId_(SDL_GetWindowID(window))
 {
-    WindowRecord* record = FindWindowRecord(WindowOfSdl(window));
-    if (record == nullptr)
+    SDL_AddEventWatch(&ProgramSizeChange::NoteReport, this);
+}
+
+ProgramSizeChange::~ProgramSizeChange()
+{
+    SDL_DelEventWatch(&ProgramSizeChange::NoteReport, this);
+}
+
+// Called for every event SDL takes in while the change lives, from the
+// thread that hands it in: anything but the window's size report is passed by.
+int ProgramSizeChange::NoteReport(void* change, SDL_Event* event)
+{
+    const auto* self = static_cast<const ProgramSizeChange*>(change);
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED ||
+        event->window.windowID != self->windowId_)
     {
-        return;
+        return 0;
     }
-    // Looked at, not taken: the queue translates them in their turn.
-    std::array<SDL_Event, 64> waiting{};
-    const int count = SDL_PeepEvents(waiting.data(), static_cast<int>(waiting.size()), SDL_PEEKEVENT,
-                                     SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-    const Uint32 id = SDL_GetWindowID(window);
-    for (int i = 0; i < count; ++i)
+    if (WindowRecord* record = FindWindowRecord(WindowOfSdl(self->window_)))
     {
-        const SDL_WindowEvent& event = waiting[static_cast<std::size_t>(i)].window;
-        if (event.windowID == id && event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        {
-            record->programSizes.Add(SIZE{event.data1, event.data2});
-        }
+        record->programSizes.Add(SIZE{event->window.data1, event->window.data2});
     }
+    return 0;
 }
 
 }  // namespace varnholm::win32

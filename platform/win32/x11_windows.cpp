@@ -20,17 +20,18 @@ std::set<unsigned long> ourChildren;
 int trappedErrors = 0;
 XErrorHandler previousHandler = nullptr;
 
-// Opened on first use. A failed opening is not kept: the next call tries
-// again, since the server may only have been resetting.
+// Opened on first use. A failed opening is not kept: later calls try again,
+// since the server may only have been resetting.
 Display* Connection()
 {
     static std::once_flag threadsInitialised;
     std::call_once(threadsInitialised, [] { XInitThreads(); });
     static std::mutex opening;
+    static ConnectionRetry retry;
     std::lock_guard guard(opening);
     if (display == nullptr && XDisplayNamed())
     {
-        RetryConnection([] { return (display = XOpenDisplay(nullptr)) != nullptr; });
+        retry.Connect([] { return (display = XOpenDisplay(nullptr)) != nullptr; });
     }
     return display;
 }
@@ -73,8 +74,12 @@ bool IsWindow(unsigned long id)
 
 std::optional<SIZE> WindowSize(unsigned long id)
 {
+    if (id == 0)
+    {
+        return std::nullopt;
+    }
     Display* connection = Connection();
-    if (connection == nullptr || id == 0)
+    if (connection == nullptr)
     {
         return std::nullopt;
     }
@@ -90,8 +95,12 @@ std::optional<SIZE> WindowSize(unsigned long id)
 
 std::optional<POINT> ScreenOrigin(unsigned long id)
 {
+    if (id == 0)
+    {
+        return std::nullopt;
+    }
     Display* connection = Connection();
-    if (connection == nullptr || id == 0)
+    if (connection == nullptr)
     {
         return std::nullopt;
     }

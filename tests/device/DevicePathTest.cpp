@@ -218,6 +218,15 @@ TEST_F(DevicePathTest, AWindowedDeviceIsResetForTheUsersSizeOnly)
     EXPECT_EQ(resources.restores, 2);
     EXPECT_EQ(application.GetBackBufferDesc().Width, 320u);
     EXPECT_EQ(application.GetBackBufferDesc().Height, 200u);
+
+    // A user's size still waiting when the program moves the window stays the user's.
+    SDL_SetWindowSize(varnholm::win32::SdlWindowOf(window), 360, 240);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    PumpMessages();
+    EXPECT_EQ(resources.invalidates, 2);
+    EXPECT_EQ(resources.restores, 3);
+    EXPECT_EQ(application.GetBackBufferDesc().Width, 360u);
+    EXPECT_EQ(application.GetBackBufferDesc().Height, 240u);
 }
 
 TEST_F(DevicePathTest, RefusedMultisamplingFallsBack)

@@ -1,74 +1,10 @@
 #pragma once
-// Keys, buttons and moves handed to SDL as the window system would hand them
-// for one of our windows; from there they take the same way as a user's.
-
-#include <gtest/gtest.h>
-
-#include <SDL2/SDL.h>
+// Input handed to SDL for one of our windows (platform/win32/pushed_events.h)
+// and the frame's part that takes it to the input device.
 
 #include "device/InputDevice.h"
+#include "platform/win32/pushed_events.h"
 #include "windows.h"
-
-inline void PushKey(Uint32 windowId, SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.timestamp = SDL_GetTicks();
-    event.key.windowID = windowId;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-inline void PushButton(Uint32 windowId, Uint8 button, bool down, int x, int y)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.timestamp = SDL_GetTicks();
-    event.button.windowID = windowId;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-inline void PushMotion(Uint32 windowId, int x, int y, int dx, int dy)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.timestamp = SDL_GetTicks();
-    event.motion.windowID = windowId;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// Another program takes the input focus from the window.
-inline void PushFocusLost(Uint32 windowId)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.timestamp = SDL_GetTicks();
-    event.window.windowID = windowId;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// The message loop's part of a frame: every waiting message to the window procedure.
-inline void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 // One frame's input: the messages, the device state, both devices' batches.
 inline void RunInput(InputDevice& input)

@@ -40,6 +40,15 @@ void ClearDirect3DFaults();
 // calls, whatever their outcome). Readable until the process ends.
 std::uint32_t DeviceResetCalls();
 
+// Texel bytes the textures of this process handed to OpenGL (unlocks, fills,
+// the zeros of levels nothing was written to) and read back from it (locks).
+struct TexelTransfers
+{
+    std::uint64_t uploaded = 0;
+    std::uint64_t readBack = 0;
+};
+TexelTransfers TexelTransfersSoFar();
+
 // A hidden SDL window that CreateDevice accepts through Handle().
 class OffscreenWindow
 {

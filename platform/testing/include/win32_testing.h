@@ -5,6 +5,7 @@
 // (web pages opened). Each setter has a matching reset; the RAII helpers
 // below reset on scope exit.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ void SetRegistryWritable(bool writable);
 void StartRecordingShellOpens();
 std::vector<std::string> RecordedShellOpens();
 void StopRecordingShellOpens();
+
+// --- Connections to the X server ---
+// While recording, a connection tried again does not wait between attempts
+// and records each pause it would have made, in order.
+void StartRecordingConnectionPauses();
+std::vector<std::chrono::milliseconds> RecordedConnectionPauses();
+void StopRecordingConnectionPauses();
 
 // --- Dialogs ---
 // While a driver is set, DialogBoxParamA shows nothing: it initialises the
@@ -71,6 +79,18 @@ public:
     ShellOpenRecorder(const ShellOpenRecorder&) = delete;
     ShellOpenRecorder& operator=(const ShellOpenRecorder&) = delete;
     std::vector<std::string> Opened() const { return RecordedShellOpens(); }
+};
+
+// A scope that records connection pauses (without waiting them) and
+// restores the waiting at its end.
+class ConnectionPauseRecorder
+{
+public:
+    ConnectionPauseRecorder() { StartRecordingConnectionPauses(); }
+    ~ConnectionPauseRecorder() { StopRecordingConnectionPauses(); }
+    ConnectionPauseRecorder(const ConnectionPauseRecorder&) = delete;
+    ConnectionPauseRecorder& operator=(const ConnectionPauseRecorder&) = delete;
+    std::vector<std::chrono::milliseconds> Pauses() const { return RecordedConnectionPauses(); }
 };
 
 // A scope with its own registry file (and writability), restored at its end.

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "library.h"
 #include "mixer.h"
 #include "ogg_decoder.h"
 #include "ogg_maker.h"
+#include "resampler.h"
 
 using namespace varnholm::audio;
 using varnholm::audio::testing::MakeToneOgg;
@@ -153,6 +159,62 @@ TEST(OggDecoder, DecodesAToneToStereoAtTheOutputRate)
             peak = std::max(peak, std::abs(static_cast<int>((*decoded)[i])));
         }
         EXPECT_NEAR(peak, 0.5 * 32767, 0.08 * 32767);
+    }
+}
+
+// A stereo stream's frames as vorbisfile decodes them, interleaved, at
+// `outputRate` through the rate converter; empty when it cannot be read.
+std::vector<float> ReferenceStereo(std::vector<std::uint8_t> ogg, int outputRate)
+{
+    FILE* file = fmemopen(ogg.data(), ogg.size(), "rb");
+    OggVorbis_File vorbis;
+    if (file == nullptr || ov_open(file, &vorbis, nullptr, 0) != 0)
+        return {};
+    const int rate = static_cast<int>(ov_info(&vorbis, -1)->rate);
+    std::vector<float> decoded;
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(&vorbis, &pcm, 4096, &section)) > 0;)
+    {
+        for (long f = 0; f < got; ++f)
+        {
+            decoded.push_back(pcm[0][f]);
+            decoded.push_back(pcm[1][f]);
+        }
+    }
+    ov_clear(&vorbis);  // closes the file
+    if (rate == outputRate)
+        return decoded;
+    StereoResampler resampler(rate, outputRate);
+    std::vector<float> converted;
+    resampler.Put(decoded.data(), decoded.size() / 2, converted);
+    resampler.Finish(converted);
+    return converted;
+}
+
+// Every 16-bit value is the decoded (and rate-converted) value, clamped to
+// full scale and rounded to the nearest step, wherever it lies in the sound.
+TEST(OggDecoder, ValuesAreTheDecodedSoundRoundedToSixteenBits)
+{
+    const auto ogg = MakeToneOgg(44100, 44100, 2, 440.0f, 1.05f);  // a little louder than full scale
+    for (const int outputRate : {44100, 48000, 22050})
+    {
+        SCOPED_TRACE(std::to_string(outputRate) + " Hz");
+        const std::vector<float> reference = ReferenceStereo(ogg, outputRate);
+        ASSERT_FALSE(reference.empty());
+        std::vector<std::int16_t> expected;
+        for (const float value : reference)
+            expected.push_back(
+                static_cast<std::int16_t>(std::lrint(std::clamp(value, -1.0f, 1.0f) * 32767.0f)));
+        const auto decoded = DecodeOggVorbis(ogg.data(), ogg.size(), outputRate);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->size(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            differing += (*decoded)[i] != expected[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "of " << expected.size();
+        EXPECT_EQ(*std::min_element(decoded->begin(), decoded->end()), -32767) << "clamped, as full scale";
+        EXPECT_EQ(*std::max_element(decoded->begin(), decoded->end()), 32767);
     }
 }
 

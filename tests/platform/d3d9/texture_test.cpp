@@ -131,7 +131,32 @@ protected:
         D3DPRESENT_PARAMETERS p = Parameters();
         ASSERT_EQ(device->Reset(&p), D3D_OK);
     }
+
+    // Draws a small triangle with the texture on the first stage, which gives
+    // every level of it texels in OpenGL.
+    void DrawWith(IDirect3DBaseTexture9* texture)
+    {
+        struct Vertex
+        {
+            float x, y, z, rhw, u, v;
+        };
+        const Vertex triangle[] = {{0, 0, 0.5f, 1, 0, 0}, {8, 0, 0.5f, 1, 1, 0}, {0, 8, 0.5f, 1, 0, 1}};
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    }
 };
+
+std::uint64_t BytesReadBackSoFar()
+{
+    return varnholm::testing::TexelTransfersSoFar().readBack;
+}
+
+std::uint64_t BytesUploadedSoFar()
+{
+    return varnholm::testing::TexelTransfersSoFar().uploaded;
+}
 
 // A managed texture can be locked and read at any time, reset or not: every
 // level of a 2D texture and of each cube face reads back, byte for byte, what
@@ -254,6 +279,118 @@ TEST_F(TextureTest, FillWritesAWholeLevelWithoutALock)
     EXPECT_EQ(FillTextureLevel(nullptr, 0, 0, level0.data(), level0.size()), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(cube->Release(), 0u);
+}
+
+// A block-compressed texture keeps its texels in memory: a level drawn
+// before anything was written to it reads as zeros, with nothing read back
+// from OpenGL (which cannot hand back the format it was given).
+TEST_F(TextureTest, CompressedLevelsDrawnBeforeBeingWrittenReadAsZeros)
+{
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(device->CreateTexture(8, 4, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr)))
+        GTEST_SKIP() << "the GL implementation has no DXT1";
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(4, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    for (const Levels& levels : {LevelsOf(texture, D3DFMT_DXT1), LevelsOf(cube, D3DFMT_DXT1)})
+    {
+        SCOPED_TRACE(levels.faces == 1 ? "2D" : "cube");
+        ASSERT_NO_FATAL_FAILURE(DrawWith(levels.texture));
+        const std::uint64_t readBefore = BytesReadBackSoFar();
+        for (std::size_t i = 0; i < levels.locks.size(); ++i)
+        {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(levels.locks[i].lock(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const auto* bytes = static_cast<const BYTE*>(locked.pBits);
+            EXPECT_EQ(std::vector<BYTE>(bytes, bytes + levels.sizes[i]),
+                      std::vector<BYTE>(levels.sizes[i], 0))
+                << "level " << i;
+            EXPECT_EQ(levels.locks[i].unlock(), D3D_OK);
+        }
+        EXPECT_EQ(BytesReadBackSoFar(), readBefore);
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(cube->Release(), 0u);
+}
+
+// Generating the lower levels from a first level nothing was written to
+// gives that first level its zeros and nothing more: the generation makes
+// every lower level whole, and a draw after it has nothing left to give.
+TEST_F(TextureTest, GeneratingLevelsUploadsOnlyTheUnwrittenFirstLevels)
+{
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                    &texture, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateCubeTexture(16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                        &cube, nullptr),
+              D3D_OK);
+    const struct
+    {
+        IDirect3DBaseTexture9* texture;
+        const char* name;
+        std::uint64_t firstLevels;
+    } cases[] = {{texture, "2D", 16 * 16 * 4}, {cube, "cube", 6 * 16 * 16 * 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = BytesUploadedSoFar();
+        c.texture->GenerateMipSubLevels();
+        EXPECT_EQ(BytesUploadedSoFar() - before, c.firstLevels);
+        ASSERT_NO_FATAL_FAILURE(DrawWith(c.texture));
+        EXPECT_EQ(BytesUploadedSoFar() - before, c.firstLevels);
+    }
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(2, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* texels = static_cast<const BYTE*>(locked.pBits);
+    EXPECT_EQ(std::vector<BYTE>(texels, texels + 4 * 4 * 4), std::vector<BYTE>(4 * 4 * 4, 0));
+    ASSERT_EQ(texture->UnlockRect(2), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(cube->Release(), 0u);
+}
+
+// A lock that discards the whole level of a dynamic texture reads nothing
+// back; one of a part of the level, or without discarding, keeps what the
+// level held. What is written reaches the level either way.
+TEST_F(TextureTest, ADiscardingLockOfAWholeDynamicLevelReadsNothingBack)
+{
+    const RECT half{0, 0, 8, 4};
+    const struct
+    {
+        const char* name;
+        DWORD usage;
+        D3DPOOL pool;
+        DWORD flags;
+        const RECT* rect;
+        bool readsBack;
+    } cases[] = {
+        {"dynamic, discarding the level", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3DLOCK_DISCARD, nullptr, false},
+        {"dynamic, discarding a part", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3DLOCK_DISCARD, &half, true},
+        {"dynamic, keeping the level", D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, 0, nullptr, true},
+        {"managed, discarding the level", 0, D3DPOOL_MANAGED, D3DLOCK_DISCARD, nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &texture, nullptr),
+                  D3D_OK);
+        const Levels levels = LevelsOf(texture, D3DFMT_A8R8G8B8);
+        ASSERT_NO_FATAL_FAILURE(WriteAll(levels));
+        const std::uint64_t readBefore = BytesReadBackSoFar();
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, c.rect, c.flags), D3D_OK);
+        EXPECT_EQ(BytesReadBackSoFar() > readBefore, c.readsBack);
+        // Rewrites what it locked with the level's own pattern.
+        const std::vector<BYTE> pattern = Pattern(levels.sizes[0], 0, 0);
+        const UINT rows = c.rect != nullptr ? 4 : 8;
+        for (UINT y = 0; y < rows; ++y)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, pattern.data() + y * 8 * 4,
+                        8 * 4);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        ExpectAll(levels, "rewritten");
+        EXPECT_EQ(texture->Release(), 0u);
+    }
 }
 
 }  // namespace

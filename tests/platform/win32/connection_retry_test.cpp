@@ -13,6 +13,7 @@
 namespace
 {
 
+using varnholm::win32::ConnectionRetry;
 using varnholm::win32::ConnectionRetryPauses;
 using varnholm::win32::RetryConnection;
 using varnholm::win32::XDisplayNamed;
@@ -44,18 +45,40 @@ TEST(ConnectionRetry, APassingFailureIsTriedAgainAfterGrowingPauses)
         for (std::size_t i = 0; i < pauses.size(); ++i)
             EXPECT_EQ(pauses[i], ConnectionRetryPauses[i]);
     }
-    // Growing, and a few seconds in all: a server's reset is over long before.
-    std::chrono::milliseconds total{0};
-    for (std::size_t i = 0; i < ConnectionRetryPauses.size(); ++i)
+}
+
+TEST(ConnectionRetry, AfterAWholeRoundFailedACallTriesOnceUntilOneSucceeds)
+{
+    const int round = static_cast<int>(ConnectionRetryPauses.size()) + 1;
+    // Each call in turn: how many attempts fail before the server answers,
+    // and what the call should do.
+    const struct
     {
-        total += ConnectionRetryPauses[i];
-        if (i > 0)
-        {
-            EXPECT_GT(ConnectionRetryPauses[i], ConnectionRetryPauses[i - 1]);
-        }
+        int failuresFirst;
+        bool connected;
+        int attempts;
+    } calls[] = {
+        {2, true, 3},                        // a passing failure, over within the round
+        {1000, false, round},                // out of reach: one whole round
+        {1000, false, 1},                    // still out of reach: one attempt, no pause
+        {1000, false, 1},     {0, true, 1},  // back
+        {1000, false, round},                // out of reach again: a whole round again
+        {1, false, 1},                       // would answer the next attempt, but one is all
+        {0, true, 1},                        // back
+        {1, true, 2},                        // a success gave the whole round back
+    };
+    ConnectionRetry retry;
+    for (std::size_t i = 0; i < std::size(calls); ++i)
+    {
+        const auto& call = calls[i];
+        int attempts = 0;
+        int pauses = 0;
+        const bool connected = retry.Connect([&] { return ++attempts > call.failuresFirst; },
+                                             [&](std::chrono::milliseconds) { ++pauses; });
+        EXPECT_EQ(connected, call.connected) << "call " << i;
+        EXPECT_EQ(attempts, call.attempts) << "call " << i;
+        EXPECT_EQ(pauses, attempts - 1) << "call " << i;
     }
-    EXPECT_GE(total, std::chrono::milliseconds(1000));
-    EXPECT_LE(total, std::chrono::milliseconds(5000));
 }
 
 TEST(ConnectionRetry, OnlyANamedDisplayIsWorthTryingAgain)

@@ -80,12 +80,14 @@ void CountTimer(HWND, UINT message, UINT_PTR, DWORD)
 TEST(MessageQueue, ThreadTimersArriveWhenDueAndStopWhenKilled)
 {
     Drain();
+    // Taken before the timer is set, so that a pause between the two only
+    // makes the wait look longer.
+    const DWORD beforeSet = timeGetTime();
     const UINT_PTR id = SetTimer(nullptr, 0, 30, CountTimer);
     ASSERT_NE(id, 0u);
-    const DWORD start = timeGetTime();
     MSG msg{};
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
-    EXPECT_GE(timeGetTime() - start, 29u);
+    EXPECT_GE(msg.time - beforeSet, 30u) << "the timer message came before it was due";
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, id);
     timerCalls = 0;
@@ -105,9 +107,9 @@ TEST(MessageQueue, WaitMessageWaitsForAMessageNotYetSeen)
     MSG msg{};
     ASSERT_FALSE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
     const UINT_PTR timer = SetTimer(nullptr, 0, 40, nullptr);
-    const DWORD start = timeGetTime();
     EXPECT_TRUE(WaitMessage());
-    EXPECT_GE(timeGetTime() - start, 39u) << "the wait ended for a message seen before";
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE))
+        << "the wait ended before the timer was due, for a message seen before";
     EXPECT_TRUE(KillTimer(nullptr, timer));
     Drain();
 
