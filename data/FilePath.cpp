@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -32,23 +35,104 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0 || stat(path.c_str(), &status) == 0;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b)
+// A folder's entry names, kept between lookups while the folder stays as it was. Media
+// lookups try several folders and extensions for every texture, and most of them miss the
+// disk and go on to the archive: without this, each miss read the whole working folder.
+struct FolderListing
 {
-    return a.size() == b.size() && CompareTextNoCase(std::string(a).c_str(), std::string(b).c_str()) == 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;
+};
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Describes(const FolderListing& listing, const struct stat& status)
+{
+    return listing.device == status.st_dev && listing.inode == status.st_ino &&
+           SameTime(listing.modified, status.st_mtim) && SameTime(listing.changed, status.st_ctim);
+}
+
+// A listing is kept only for a folder whose last change was stamped, to the nanosecond,
+// a while before the listing was read. Any later change then stamps the folder with a time
+// past the one kept (the kernel's coarse clock lags by a tick of a few milliseconds at
+// most), so a kept listing is never out of date while its stamps still match. Folders
+// stamped in whole seconds only (some file systems) are read every time.
+constexpr long kQuietNanoseconds = 100'000'000;
+
+long long Nanoseconds(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool SettledBeforeNow(const struct stat& status)
+{
+    if (status.st_mtim.tv_nsec == 0 && status.st_ctim.tv_nsec == 0)
+        return false;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long latest = std::max(Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim));
+    return latest + kQuietNanoseconds < Nanoseconds(now);
+}
+
+bool ReadNames(const std::string& folder, std::vector<std::string>& names)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return false;
+    names.clear();
+    while (const dirent* entry = readdir(dir.get()))
+        names.emplace_back(entry->d_name);
+    return true;
+}
+
+// The names in folder, from the kept listing while it still describes the folder.
+const std::vector<std::string>* FolderNames(const std::string& folder)
+{
+    thread_local std::unordered_map<std::string, FolderListing> kept;
+    thread_local std::vector<std::string> unkept;
+    struct stat status
+    {
+    };
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return nullptr;
+    const auto found = kept.find(folder);
+    if (found != kept.end() && Describes(found->second, status))
+        return &found->second.names;
+    if (!SettledBeforeNow(status))
+    {
+        if (found != kept.end())
+            kept.erase(found);
+        return ReadNames(folder, unkept) ? &unkept : nullptr;
+    }
+    FolderListing& listing = kept[folder];
+    listing = FolderListing{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim, {}};
+    if (!ReadNames(folder, listing.names))
+    {
+        kept.erase(folder);
+        return nullptr;
+    }
+    return &listing.names;
 }
 
 // The entry of folder that equals name without regard to case; the smallest such name when
 // several do, so the answer does not depend on the order the file system lists them in.
 bool FindEntryNoCase(const std::string& folder, std::string_view name, std::string& found)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
-    if (!dir)
+    const std::vector<std::string>* names = FolderNames(folder.empty() ? "." : folder);
+    if (names == nullptr)
         return false;
+    const std::string wanted(name);
     bool any = false;
-    while (const dirent* entry = readdir(dir.get()))
+    for (const std::string& candidate : *names)
     {
-        const std::string_view candidate(entry->d_name);
-        if (SameNoCase(candidate, name) && (!any || candidate < found))
+        if (candidate.size() == wanted.size() && CompareTextNoCase(candidate.c_str(), wanted.c_str()) == 0 &&
+            (!any || candidate < found))
         {
             found = candidate;
             any = true;

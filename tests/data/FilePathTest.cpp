@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "data/TempFolder.h"
 
 namespace
@@ -72,6 +76,31 @@ TEST(FilePathTest, ExactSpellingWinsAndWritingKeepsANewName)
     EXPECT_EQ(FindDiskPath(root + "/Data/x.txt"), root + "/Data/x.txt");
     EXPECT_EQ(FindDiskPath(root + "/DATA/x.txt"), root + "/Data/x.txt") << "the smallest match is taken";
     EXPECT_EQ(FindDiskPath(root + "/DATA/New.txt", true), root + "/Data/New.txt");
+}
+
+// Listings of folders that have not changed for a while are kept between lookups; every
+// change to such a folder after a lookup is still seen by the next one.
+TEST(FilePathTest, LookupsSeeEveryChangeToAFolderTheyReadBefore)
+{
+    TempFolder folder;
+    folder.Write("Media/Old.txt", "old");
+    folder.Write("Other/Swapped.txt", "other");
+    const std::string root = folder.Path().string();
+    // Long enough for both folders to count as settled, so that their listings are kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(FindDiskPath(root + "/media/old.TXT"), root + "/Media/Old.txt");
+    folder.Write("Media/New.txt", "new");
+    EXPECT_EQ(FindDiskPath(root + "/media/NEW.txt"), root + "/Media/New.txt") << "a file added after a lookup";
+    std::filesystem::remove(folder / "Media/Old.txt");
+    EXPECT_FALSE(FileExists((root + "/media/old.txt").c_str())) << "a file removed after a lookup";
+
+    EXPECT_EQ(FindDiskPath(root + "/other/swapped.txt"), root + "/Other/Swapped.txt");
+    std::filesystem::rename(folder / "Media", folder / "Gone");
+    std::filesystem::rename(folder / "Other", folder / "Media");
+    EXPECT_EQ(FindDiskPath(root + "/media/swapped.txt"), root + "/Media/Swapped.txt")
+        << "another folder moved into the place of one read before";
+    EXPECT_FALSE(FileExists((root + "/media/new.txt").c_str()));
 }
 
 TEST(FilePathTest, FileLengthWithoutAHandleIsZero)
