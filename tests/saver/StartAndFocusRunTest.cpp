@@ -27,10 +27,6 @@ using namespace screen_frame;
 using namespace small_scene;
 using namespace small_scene_run;
 
-// Inside the wall seen from either path, clear of the lamp's glow in the
-// screen's centre.
-const Area WallPatch{110, 72, 26, 18};
-
 // How a frame shows the wall of the path being played.
 enum class WallSeen
 {
@@ -41,11 +37,10 @@ enum class WallSeen
 
 WallSeen WallOf(const Frame& frame)
 {
-    const Rgb wall = frame.Median(WallPatch);
-    const Rgb* full = RedDominates(wall) ? &RedWallColour : BlueDominates(wall) ? &BlueWallColour : nullptr;
-    if (full == nullptr)
+    const View view = ViewOf(frame);
+    if (view != View::RedWall && view != View::BlueWall)
         return WallSeen::NoWall;
-    return Distance(wall, *full) <= 12 ? WallSeen::FullWall : WallSeen::FadedWall;
+    return Unfaded(frame, view) ? WallSeen::FullWall : WallSeen::FadedWall;
 }
 
 class StartAndFocusRunTest : public SmallSceneRun
