@@ -363,22 +363,34 @@ protected:
         }
     }
 
-    // Stops the program and takes screenshots until two in a row are the
-    // same: all it sent before it stopped has reached the screen.
+    // Stops the program and takes screenshots until three in a row, spanning
+    // at least 100 ms, are the same: all it sent before it stopped has
+    // reached the screen. Without that, no mark is set and the frames that
+    // follow are not judged.
     void StopAndSettle(LampTimeline& timeline)
     {
         ASSERT_TRUE(program_->Stop()) << ErrorText();
         timeline.Stopped(ProgramClock());
         constexpr int MostScreenshots = 100;
+        constexpr int SameInARow = 3;
+        constexpr auto LeastSpan = std::chrono::milliseconds(100);
+        int same = 0;
+        Clock::time_point sameSince;
         for (int i = 0; i < MostScreenshots; ++i)
         {
-            const Frame frame = Grab(display_);
-            if (!timeline.Seen(frame, ProgramClock()) && i > 0)
+            const auto takenFrom = Clock::now();
+            const bool changed = timeline.Seen(Grab(display_), ProgramClock());
+            if (same == 0 || changed)
+            {
+                same = 1;
+                sameSince = takenFrom;
+            }
+            else if (++same >= SameInARow && Clock::now() - sameSince >= LeastSpan)
             {
                 timeline.Settled();
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     }
 
