@@ -190,7 +190,7 @@ public:
     int brightAsExpected = 0;
     int dimAsExpected = 0;
     int dimWhenBrightExpected = 0;
-    int brightWhenDimExpected = 0;
+    int brightWhenDimExpected = 0;  // counted from the second span that shows it on (Judge)
     std::string firstWrong;
 
 private:
@@ -235,6 +235,13 @@ private:
     }
 
     // The lamp on a frame of the red wall's path, its glow clear of the fade.
+    // A white snow flake right at the eye reads as a bright lamp, and at a
+    // couple of hundred frames a second it stays over the glow for several
+    // frames in a row. So bright where the lamp must be dim counts only on a
+    // frame made in a later span than the first frame seen so: between spans
+    // the program is stopped for half a period or more, and its snow moves on
+    // by as much of its time when it goes on; a lamp that blinks wrongly is
+    // wrong in span after span.
     void Judge(const Frame& frame, std::uint32_t clock)
     {
         if (ViewOf(frame) != View::RedWall || Brightest(frame.Median(WallUpperLeft)) < 150)
@@ -243,16 +250,36 @@ private:
         const Lamp seen = LampOf(frame);
         if (expected == Lamp::Unclear || seen == Lamp::Unclear)
             return;
-        if (expected != seen && firstWrong.empty())
+        if (expected == Lamp::Bright)
+        {
+            if (seen == Lamp::Bright)
+                ++brightAsExpected;
+            else
+                CountWrong(dimWhenBrightExpected, seen, clock);
+        }
+        else if (seen == Lamp::Dim)
+        {
+            ++dimAsExpected;
+        }
+        else
+        {
+            const std::uint32_t madeFrom = runs_[MadeAfter()->nextRun].from;
+            if (firstBrightWhenDimSeen_ && *firstBrightWhenDimSeen_ < madeFrom)
+                CountWrong(brightWhenDimExpected, seen, clock);
+            if (!firstBrightWhenDimSeen_)
+                firstBrightWhenDimSeen_ = clock;
+        }
+    }
+
+    void CountWrong(int& count, Lamp seen, std::uint32_t clock)
+    {
+        ++count;
+        if (firstWrong.empty())
         {
             firstWrong = std::string(seen == Lamp::Dim ? "dim" : "bright") + " on a frame made between clock " +
                          std::to_string(runs_[MadeAfter()->nextRun].from) + " and " + std::to_string(clock) +
                          " (period " + std::to_string(BlinkPeriod) + ")";
         }
-        if (expected == Lamp::Bright)
-            (seen == Lamp::Bright ? brightAsExpected : dimWhenBrightExpected) += 1;
-        else
-            (seen == Lamp::Dim ? dimAsExpected : brightWhenDimExpected) += 1;
     }
 
     std::vector<Run> runs_;
@@ -260,6 +287,8 @@ private:
     std::vector<Mark> marks_;
     int changes_ = 0;
     Frame last_;
+    // When the first frame that read bright where the lamp must be dim was seen.
+    std::optional<std::uint32_t> firstBrightWhenDimSeen_;
 };
 
 // Frames of one path without fade over them, some way apart: snow flakes
