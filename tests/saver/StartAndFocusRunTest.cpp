@@ -33,6 +33,7 @@ using namespace running_program;
 using namespace screen_frame;
 using namespace small_scene;
 using namespace small_scene_run;
+using std::chrono::milliseconds;
 
 // Path time units over which a path fades in from black and out to it.
 constexpr float FadeLength = 10.0f;
@@ -122,6 +123,28 @@ protected:
     // The report the program wrote as it ended.
     run_report::Report Report() const { return run_report::Parse(folder_.Text(RunReportName)); }
 
+    // The processor time the program takes over spans, one after another,
+    // until `enough` accepts the last or `most` were measured. Fails the test
+    // when the program ends.
+    template <typename Enough>
+    std::vector<milliseconds> CpuOverSpans(milliseconds span, std::size_t most, Enough enough) const
+    {
+        std::vector<milliseconds> spans;
+        while (spans.size() < most && (spans.empty() || !enough(spans.back())))
+        {
+            const auto before = program_->CpuTime();
+            std::this_thread::sleep_for(span);
+            const auto after = program_->CpuTime();
+            if (!before || !after)
+            {
+                ADD_FAILURE() << "the saver ended: " << ErrorText();
+                break;
+            }
+            spans.push_back(*after - *before);
+        }
+        return spans;
+    }
+
     static constexpr const char* RunReportName = "run-report.txt";
 };
 
@@ -146,6 +169,14 @@ void TakeTheFocusAndEnd(const std::string& displayName)
     EXPECT_EQ(focus, window);
     XDestroyWindow(other, window);
     XCloseDisplay(other);
+}
+
+std::string ListText(const std::vector<milliseconds>& spans)
+{
+    std::string text;
+    for (const milliseconds& span : spans)
+        text += (text.empty() ? "" : ", ") + std::to_string(span.count());
+    return text;
 }
 
 }  // namespace
@@ -186,29 +217,31 @@ TEST_F(StartAndFocusRunTest, AfterAnotherProgramTookTheFocusTheSaverWaitsQuietly
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(VillageShows().has_value()) << ErrorText();
 
+    // The active saver draws frame after frame: what it takes of the
+    // processor over a span is what a saver that went on drawing, or
+    // spinning, would take without the focus. On a busy machine it may get
+    // too little in some span to tell the two apart; it is measured again.
+    constexpr milliseconds Span(2000);
+    constexpr milliseconds LeastActiveCpu = Span / 10;
+    const std::vector<milliseconds> active =
+        CpuOverSpans(Span, 5, [&](milliseconds cpu) { return cpu >= LeastActiveCpu; });
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(active.back(), LeastActiveCpu)
+        << "the active saver took " << ListText(active) << " ms of the processor in spans of " << Span.count()
+        << " ms: too little to tell a waiting saver from one that goes on";
+    const milliseconds activeCpu = active.back();
+
     ASSERT_NO_FATAL_FAILURE(TakeTheFocusAndEnd(server_->Display()));
 
-    // Without the focus the saver draws nothing and waits for messages: over
-    // some span it takes little of the processor.
-    constexpr std::chrono::milliseconds Span(2000);
-    std::optional<std::chrono::milliseconds> quietSpanCpu;
-    std::chrono::milliseconds leastCpu = std::chrono::hours(1);
-    WaitFor(std::chrono::seconds(40),
-            [&]
-            {
-                const auto before = program_->CpuTime();
-                std::this_thread::sleep_for(Span);
-                const auto after = program_->CpuTime();
-                if (!before || !after)
-                    return false;
-                leastCpu = std::min(leastCpu, *after - *before);
-                if (*after - *before < Span / 3)
-                    quietSpanCpu = *after - *before;
-                return quietSpanCpu.has_value();
-            });
-    ASSERT_TRUE(quietSpanCpu.has_value())
-        << "the inactive saver took at least " << leastCpu.count() << " ms of the processor in every span of "
-        << Span.count() << " ms";
+    // Without the focus the saver draws nothing and waits for messages: it
+    // takes well under a quarter of what it took while active. The first
+    // span may still hold its last frames, so a few are measured.
+    const std::vector<milliseconds> inactive =
+        CpuOverSpans(Span, 3, [&](milliseconds cpu) { return cpu < activeCpu / 4; });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_LT(inactive.back(), activeCpu / 4)
+        << "the inactive saver took " << ListText(inactive) << " ms of the processor in spans of "
+        << Span.count() << " ms, the active one " << activeCpu.count() << " ms";
 
     // A click on the saver makes it active again, and ends it.
     ASSERT_TRUE(ClickAt(display_, saverWindow_, ScreenWidth / 2, ScreenHeight / 2));
