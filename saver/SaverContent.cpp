@@ -22,6 +22,7 @@
 #include "saver/OverlayTexts.h"
 #include "saver/SaverApplication.h"
 #include "saver/ScreenQuads.h"
+#include "saver/VillageFrameWatch.h"
 
 namespace
 {
@@ -178,6 +179,7 @@ void SaverApplication::DrawSceneContent()
     float fade = 0.0f;
     if (tour_.FadeOpacity(fade))
         DrawFade(fade);
+    ReportVillageFrame(tour_.GetPathClock(), fade);
     if (IDirect3DDevice9* device = GetDevice())
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     TheWindowManager.Draw();

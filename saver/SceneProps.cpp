@@ -123,12 +123,10 @@ void ReadSnowSceneProps(const PropsMap& root, SnowSceneProps& props)
 
     ReadFloat(root, "SpecularPower", props.SpecularPower);
 
-    if (const PropsNode* dt = Find(root, "DT"))
-    {
-        // Particle time at a factor of 0 or below stands still (the snow
-        // hangs in the air and never melts away); an endless one throws the
-        // flakes to infinity.
-        const auto factor = static_cast<float>(dt->GetFloat());
-        props.DT = std::isfinite(factor) && factor > 0.0f ? factor : SnowSceneProps::DefaultDT;
-    }
+    ReadFloat(root, "DT", props.DT);
+    // Particle time at a factor of 0 or below stands still (the snow hangs in
+    // the air and never melts away); an endless one throws the flakes to
+    // infinity.
+    if (!std::isfinite(props.DT) || props.DT <= 0.0f)
+        props.DT = SnowSceneProps::DefaultDT;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FreshProcess.h"
 #include "RenderDevice.h"
 #include "data/FileRef.h"
 #include "media/StageFiles.h"
@@ -30,6 +31,15 @@ namespace
 class LoadedSceneTest : public RenderDeviceTest
 {
 protected:
+    // Loading fills the engine's global texture and effect managers, which nothing empties: what
+    // an earlier test of the process left there (textures of its device, which has gone, or the
+    // effect materials) changes what these tests see.
+    void SetUp() override
+    {
+        if (!fresh_process::FirstTestOfTheProcess())
+            GTEST_SKIP() << fresh_process::SkipReason("the global texture and effect managers start empty");
+        RenderDeviceTest::SetUp();
+    }
     void TearDown() override
     {
         // The scene's buffers go while the device is still there.
@@ -228,7 +238,8 @@ std::vector<std::pair<std::string, SceneNode*>> BumpedSquareAndChurch(SceneNode&
 TEST_F(LoadedSceneTest, BumpedSurfacesDrawThroughTheParallaxEffectOnlyWithUseShaders)
 {
     // The saver loads its effect materials before the village when UseShaders is set and not
-    // at all otherwise. Once loaded they stay for the run, so the case without them goes first.
+    // at all otherwise. Once loaded they stay for the process, so the case without them goes
+    // first, and the test holds only in a process of its own (see SetUp).
     struct Case
     {
         bool useShaders;

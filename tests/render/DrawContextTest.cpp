@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FreshProcess.h"
 #include "render/DrawContext.h"
 #include "render/RenderStats.h"
 
@@ -123,7 +124,10 @@ TEST(RenderStatsTest, CountersAddUpInTheCurrentTableWhileEnabled)
 TEST(RenderStatsTest, TheProgramsTableRecordsFromTheStartIntoTableZero)
 {
     // The draw path adds to the global's current table and the overlay reads table 0: they
-    // meet only while the global starts enabled with table 0 current.
+    // meet only while the global starts enabled with table 0 current. How it starts shows only
+    // before any other test of the process could have switched it.
+    if (!fresh_process::FirstTestOfTheProcess())
+        GTEST_SKIP() << fresh_process::SkipReason("the global statistics as the process starts them");
     RenderStats& global = RenderStats::Instance();
     EXPECT_TRUE(global.IsEnabled());
     EXPECT_EQ(global.GetCurrentIndex(), 0);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "TextureTest.h"
-#include "d3dx9tex.h"
 #include "data/MediaArchive.h"
 #include "rar_writer.h"
 
@@ -144,18 +143,7 @@ TEST_F(TextureLoadModesTest, DeferredTexturesAreMadeOnFirstUse)
 
 TEST_F(TextureLoadModesTest, CubeTexturesSurviveAReset)
 {
-    IDirect3DCubeTexture9* faces = nullptr;
-    ASSERT_EQ(D3DXCreateCubeTexture(app.Device(), 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &faces), D3D_OK);
-    for (UINT face = 0; face < 6; ++face)
-    {
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(faces->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0), D3D_OK);
-        for (UINT i = 0; i < 16; ++i)
-            static_cast<uint32_t*>(locked.pBits)[i] = 0xFF000000u | face * 40;
-        faces->UnlockRect(D3DCUBEMAP_FACES(face), 0);
-    }
-    ASSERT_EQ(D3DXSaveTextureToFileA("sky.dds", D3DXIFF_DDS, faces, nullptr), D3D_OK);
-    faces->Release();
+    ASSERT_NO_FATAL_FAILURE(WriteCube("sky.dds", 4));
 
     TextureRequest request = DiskRequest("sky.dds", ReqLevels | ReqSize);
     request.cube = true;

@@ -172,10 +172,7 @@ TEST_F(TextureManagerTest, EachDifferingConstraintMakesAnotherTextureUnderTheSam
 TEST_F(TextureManagerTest, TwoDimensionalAndCubeRequestsNeverShareATexture)
 {
     // A cube file: six faces of 4 x 4.
-    IDirect3DCubeTexture9* faces = nullptr;
-    ASSERT_EQ(D3DXCreateCubeTexture(app.Device(), 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &faces), D3D_OK);
-    ASSERT_EQ(D3DXSaveTextureToFileA("sky.dds", D3DXIFF_DDS, faces, nullptr), D3D_OK);
-    faces->Release();
+    ASSERT_NO_FATAL_FAILURE(WriteCube("sky.dds", 4));
     WriteFile("flat.tga", SolidTga(4, 4, Red));
 
     TextureRequest cube = DiskRequest("sky.dds");
@@ -203,10 +200,7 @@ TEST_F(TextureManagerTest, ACubeRequestIsServedFromTheCacheWhateverHeightItNames
     // A cube is made at the request's width alone; were the height compared, a request whose
     // height differs from its width could never be served from the cache and every such request
     // would make (and keep) one more copy of the cube.
-    IDirect3DCubeTexture9* faces = nullptr;
-    ASSERT_EQ(D3DXCreateCubeTexture(app.Device(), 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &faces), D3D_OK);
-    ASSERT_EQ(D3DXSaveTextureToFileA("sky.dds", D3DXIFF_DDS, faces, nullptr), D3D_OK);
-    faces->Release();
+    ASSERT_NO_FATAL_FAILURE(WriteCube("sky.dds", 4));
     const auto sized = [](int32_t width, int32_t height)
     {
         TextureRequest request = DiskRequest("sky.dds", ReqSize);

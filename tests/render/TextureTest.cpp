@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "d3dx9tex.h"
 #include "foundation/Clock.h"
 #include "image_fixtures.h"
 
@@ -64,6 +66,32 @@ std::vector<uint8_t> TextureTest::SolidImage(const std::string& extension, uint3
     if (extension == "bmp")
         return MakeBmp(width, height, pixels);
     return MakeTga(width, height, pixels);
+}
+
+void TextureTest::WriteCube(const std::string& name, UINT size) const
+{
+    IDirect3DCubeTexture9* faces = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTexture(app.Device(), size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &faces),
+              D3D_OK);
+    for (UINT face = 0; face < 6; ++face)
+    {
+        D3DLOCKED_RECT locked{};
+        if (faces->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0) != D3D_OK)
+        {
+            faces->Release();
+            FAIL() << "face " << face << " does not lock";
+        }
+        for (UINT y = 0; y < size; ++y)
+        {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * UINT(locked.Pitch));
+            std::fill(row, row + size, 0xFF000000u | face * 40);
+        }
+        faces->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    }
+    const HRESULT saved = D3DXSaveTextureToFileA(name.c_str(), D3DXIFF_DDS, faces, nullptr);
+    faces->Release();
+    ASSERT_EQ(saved, D3D_OK);
 }
 
 TextureRequest TextureTest::DiskRequest(const std::string& name, uint32_t flags)

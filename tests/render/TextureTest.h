@@ -30,6 +30,9 @@ protected:
     // The image file of the extension's format ("tga", "png", "jpg" or "bmp").
     static std::vector<uint8_t> SolidImage(const std::string& extension, uint32_t width, uint32_t height,
                                            uint32_t argb);
+    // Writes a cube DDS file of one level whose six faces are size x size; the
+    // texels of face f are the ARGB 0xFF000000 | 40 f. Fails the test when it cannot.
+    void WriteCube(const std::string& name, UINT size) const;
 
     // A request for a disk file, as the program makes it.
     static TextureRequest DiskRequest(const std::string& name, uint32_t flags = 0);

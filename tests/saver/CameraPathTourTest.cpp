@@ -12,8 +12,8 @@
 #include "CamFiles.h"
 #include "FakeArchive.h"
 #include "StringListNames.h"
-#include "foundation/Clock.h"
 #include "saver/CameraPathTour.h"
+#include "saver/FakeClock.h"
 #include "scene/FreeCamera.h"
 
 namespace
@@ -21,24 +21,15 @@ namespace
 
 using namespace cam_files;
 
-std::uint32_t fakeNow = 0;
-std::uint32_t FakeTime()
-{
-    return fakeNow;
-}
-
 class CameraPathTourTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        fakeNow = 1000;
-        previousSource_ = Clock::SetTimeSource(&FakeTime);
         std::srand(7);
         camera_.SetPosition(0.0f, 100.0f, 100.0f);
         tour_.SetMedia(&archive_, "Media");
     }
-    void TearDown() override { Clock::SetTimeSource(previousSource_); }
 
     void AddPath(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -49,7 +40,7 @@ protected:
     // Lets ms of the clock pass, then runs one frame of the tour.
     bool Frame(std::uint32_t ms)
     {
-        fakeNow += ms;
+        FakeClock::Advance(ms);
         return tour_.Step();
     }
 
@@ -97,7 +88,7 @@ protected:
         EXPECT_NEAR(camera_.GetPosition().z, z, 1e-3);
     }
 
-    Clock::TimeSource previousSource_ = nullptr;
+    FakeClock clock_{1000};
     FakeArchive archive_;
     FreeCamera camera_;
     CameraPathTour tour_{camera_};

@@ -17,6 +17,7 @@
 #include "gui/TextBox.h"
 #include "platform/d3d9/in_process_library.h"
 #include "platform/dinput8/in_process_library.h"
+#include "saver/FakeClock.h"
 #include "saver/SaverApplication.h"
 #include "saver/ShellRules.h"
 #include "win32_testing.h"
@@ -225,25 +226,6 @@ TEST_F(SaverShellTest, WhileTheDeviceCannotBeResetFramesDrawNothingAndAKeyStillE
     varnholm::testing::FailDeviceResets(device, false);
 }
 
-// A clock that stands still until the test moves it, the engine's clock
-// while the object lives.
-class StandingClock
-{
-public:
-    explicit StandingClock(std::uint32_t now) : previous_(Clock::SetTimeSource(&Now)) { now_ = now; }
-    ~StandingClock() { Clock::SetTimeSource(previous_); }
-    StandingClock(const StandingClock&) = delete;
-    StandingClock& operator=(const StandingClock&) = delete;
-
-    static void Advance(std::uint32_t ms) { now_ += ms; }
-
-private:
-    static std::uint32_t Now() { return now_; }
-
-    static inline std::uint32_t now_ = 0;
-    Clock::TimeSource previous_;
-};
-
 TEST_F(SaverShellTest, TheFrameRateTextIsFirstWrittenASecondAfterTheRunStarts)
 {
     Settings stored;
@@ -254,12 +236,12 @@ TEST_F(SaverShellTest, TheFrameRateTextIsFirstWrittenASecondAfterTheRunStarts)
 
     // However long the start-up took since the application was made (five
     // seconds here), the run's first frame still shows the box's first text.
-    const StandingClock clock(static_cast<std::uint32_t>(Clock::Now()) + 5000);
+    const FakeClock clock(static_cast<std::uint32_t>(Clock::Now()) + 5000);
     std::vector<std::string> texts;
     saver.onIteration = [&](ScriptedSaver& s)
     {
         texts.push_back(s.FrameRateText());
-        StandingClock::Advance(1000);
+        FakeClock::Advance(1000);
         if (s.iterations == 2)
         {
             s.Stop();

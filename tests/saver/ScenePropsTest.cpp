@@ -242,7 +242,9 @@ TEST(ScenePropsTest, TheSnowScenesDtBecomesEveryEmittersParticleTimeFactor)
     };
     for (const auto& [text, factor] : cases)
     {
-        ParticleTimeFactor = 0.1f;
+        // A factor no case expects: a file without DT must put 0.1 back, not
+        // leave whatever the factor held.
+        ParticleTimeFactor = 7.0f;
         PropsReadingSaver saver;
         saver.ReadSceneProps(*Parse(text));
         EXPECT_FLOAT_EQ(ParticleTimeFactor, factor) << text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "saver/FakeClock.h"
+
 namespace
 {
 
@@ -102,40 +104,18 @@ TEST(ShellRulesTest, FrameRateCountsIterationsPerSecond)
     EXPECT_EQ(counter.FrameRate(), 2u);
 }
 
-std::uint32_t fakeNow = 0;
-std::uint32_t FakeTime()
-{
-    return fakeNow;
-}
-
-class FakeClock
-{
-public:
-    explicit FakeClock(std::uint32_t start)
-    {
-        fakeNow = start;
-        previous_ = Clock::SetTimeSource(&FakeTime);
-    }
-    ~FakeClock() { Clock::SetTimeSource(previous_); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-
-private:
-    Clock::TimeSource previous_;
-};
-
 TEST(ShellRulesTest, KeepAliveIsDueEveryThirtySeconds)
 {
     const FakeClock clock(100000);
     KeepAlive keepAlive;
-    fakeNow = 129999;
+    clock.Set(129999);
     EXPECT_FALSE(keepAlive.IsDue());
-    fakeNow = 130000;
+    clock.Set(130000);
     EXPECT_TRUE(keepAlive.IsDue());
     EXPECT_FALSE(keepAlive.IsDue());
-    fakeNow = 159999;
+    clock.Set(159999);
     EXPECT_FALSE(keepAlive.IsDue());
-    fakeNow = 160000;
+    clock.Set(160000);
     EXPECT_TRUE(keepAlive.IsDue());
 }
 

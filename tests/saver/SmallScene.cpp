@@ -172,10 +172,10 @@ UdfNode SkyBox()
     return root;
 }
 
-// 30 units (3 s at 0.01 a millisecond) along +z at eye height, looking along +z.
+// 3 units along +z at eye height over the path's time, looking along +z.
 std::vector<uint8_t> Path(float x)
 {
-    return cam_files::StraightPath(0.0f, 30.0f, x, EyeHeight, 0.0f, 3.0f);
+    return cam_files::StraightPath(0.0f, PathEnd, x, EyeHeight, 0.0f, 3.0f);
 }
 
 std::string PropsColour(const Rgb& c)

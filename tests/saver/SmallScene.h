@@ -24,6 +24,9 @@ inline constexpr Rgb GroundColour{60, 90, 40};
 inline constexpr Rgb RedWallColour{220, 20, 20};
 inline constexpr Rgb BlueWallColour{20, 20, 220};
 
+// Both camera paths run from path time 0 to this (3 s at the tour's speed).
+inline constexpr float PathEnd = 30.0f;
+
 // Lamps blink with this period (ms): bright half of it, dim the other half.
 inline constexpr std::int32_t BlinkPeriod = 1000;
 

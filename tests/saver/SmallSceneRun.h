@@ -3,7 +3,7 @@
 // the screensaver on the small scene of loose files (SmallScene.h) on an X
 // server of the test's own with a small screen: the fixture that starts it as
 // the screensaver host does and ends it as a user would, and how a frame
-// tells the scene's walls apart.
+// tells the loading picture and the scene's walls apart.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 
 #include "saver/PrivateXServer.h"
 #include "saver/RunningProgram.h"
+#include "saver/ScreenFrame.h"
 #include "saver/SmallScene.h"
 #include "saver/TemporaryFolder.h"
 
@@ -28,11 +29,18 @@ namespace small_scene_run
 {
 
 using screen_colour::Rgb;
+using screen_frame::Area;
+using screen_frame::Frame;
 
 inline const std::string SaverTitle = "Varnholm 3D Screensaver";
 
 inline constexpr int ScreenWidth = 320;
 inline constexpr int ScreenHeight = 240;
+
+// Inside the wall seen from either path (the camera moves only 3 units
+// towards its wall), clear of the lamp's glow in the screen's centre.
+inline const Area WallUpperLeft{102, 68, 30, 20};
+inline const Area WallLowerRight{188, 130, 30, 20};
 
 inline bool RedDominates(const Rgb& c)
 {
@@ -42,6 +50,64 @@ inline bool RedDominates(const Rgb& c)
 inline bool BlueDominates(const Rgb& c)
 {
     return c.blue >= 40 && c.blue > 3 * std::max(c.red, c.green);
+}
+
+inline bool LooksLikeLoadingPicture(const Rgb& c)
+{
+    // The picture's hue at any opacity over the black clear.
+    const double greenShare = static_cast<double>(c.green) / std::max(c.red, 1);
+    return c.red >= 60 && greenShare > 0.55 && greenShare < 0.8 && c.blue * 6 < c.red;
+}
+
+// What a frame of the tour shows.
+enum class View
+{
+    RedWall,
+    BlueWall,
+    Black,
+    Other  // a snow flake over the wall, a half-faded frame...
+};
+
+inline const char* Name(View view)
+{
+    switch (view)
+    {
+        case View::RedWall:
+            return "red wall";
+        case View::BlueWall:
+            return "blue wall";
+        case View::Black:
+            return "black";
+        default:
+            return "other";
+    }
+}
+
+// The wall of either path, at full colour or under a fade, is told by its
+// hue; black is the whole screen dark.
+inline View ViewOf(const Frame& frame)
+{
+    using screen_frame::Brightest;
+    const Rgb upper = frame.Median(WallUpperLeft);
+    const Rgb lower = frame.Median(WallLowerRight);
+    const bool black =
+        std::all_of(frame.pixels.begin(), frame.pixels.end(), [](const Rgb& c) { return Brightest(c) < 40; });
+    if (black)
+        return View::Black;
+    if (RedDominates(upper) && RedDominates(lower))
+        return View::RedWall;
+    if (BlueDominates(upper) && BlueDominates(lower))
+        return View::BlueWall;
+    return View::Other;
+}
+
+// A frame of a wall (`view`) with no fade over it: the wall at full colour.
+inline bool Unfaded(const Frame& frame, View view)
+{
+    using screen_frame::Distance;
+    const Rgb wall = view == View::RedWall ? small_scene::RedWallColour : small_scene::BlueWallColour;
+    return Distance(frame.Median(WallUpperLeft), wall) <= 12 &&
+           Distance(frame.Median(WallLowerRight), wall) <= 12;
 }
 
 class SmallSceneRun : public ::testing::Test
@@ -97,6 +163,24 @@ protected:
         ASSERT_TRUE(program_->Started());
         saverWindow_ = running_program::WaitForWindow(display_, SaverTitle, std::chrono::seconds(30));
         ASSERT_NE(saverWindow_, 0u) << "the saver window did not show: " << ErrorText();
+    }
+
+    // Watches the screen's centre from the window's start until the loading
+    // picture or anything else lit shows; whether the picture came first.
+    bool LoadingPictureShowsFirst()
+    {
+        const Area centre{ScreenWidth / 2 - 1, ScreenHeight / 2 - 1, 3, 3};
+        std::optional<Rgb> first;
+        running_program::WaitFor(std::chrono::seconds(30),
+                                 [&]
+                                 {
+                                     const Rgb c = screen_frame::Grab(display_).Median(centre);
+                                     if (screen_frame::Brightest(c) >= 40)
+                                         first = c;
+                                     return first.has_value();
+                                 });
+        EXPECT_TRUE(first.has_value()) << "nothing lit showed: " << ErrorText();
+        return first && LooksLikeLoadingPicture(*first);
     }
 
     // Ends the run as the user would; the program ends with 1.

@@ -12,19 +12,16 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "disk_output.h"
-#include "saver/PrivateXServer.h"
 #include "saver/RunningProgram.h"
 #include "saver/ScreenFrame.h"
 #include "saver/SmallScene.h"
-#include "saver/TemporaryFolder.h"
+#include "saver/SmallSceneRun.h"
 
 namespace
 {
@@ -32,15 +29,10 @@ namespace
 using namespace running_program;
 using namespace screen_frame;
 using namespace small_scene;
-
-const std::string SaverTitle = "Varnholm 3D Screensaver";
+using namespace small_scene_run;
 
 // Where the scene's parts show on the 320 x 240 screen, seen from either
 // path (the camera moves only 3 units towards its wall).
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 240;
-const Area WallUpperLeft{102, 68, 30, 20};
-const Area WallLowerRight{188, 130, 30, 20};
 const Area SkyTop{60, 2, 200, 10};
 const Area FarGround{4, 121, 40, 2};  // just below the horizon, left of the wall
 const Area NearGround{4, 226, 60, 12};
@@ -67,70 +59,6 @@ std::uint32_t ProgramClock()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-}
-
-bool RedDominates(const Rgb& c)
-{
-    return c.red >= 40 && c.red > 3 * std::max(c.green, c.blue);
-}
-
-bool BlueDominates(const Rgb& c)
-{
-    return c.blue >= 40 && c.blue > 3 * std::max(c.red, c.green);
-}
-
-bool LooksLikeLoadingPicture(const Rgb& c)
-{
-    // The picture's hue at any opacity over the black clear.
-    const double greenShare = static_cast<double>(c.green) / std::max(c.red, 1);
-    return c.red >= 60 && greenShare > 0.55 && greenShare < 0.8 && c.blue * 6 < c.red;
-}
-
-// What a frame of the tour shows.
-enum class View
-{
-    RedWall,
-    BlueWall,
-    Black,
-    Other  // a snow flake over the wall, a half-faded frame...
-};
-
-const char* Name(View view)
-{
-    switch (view)
-    {
-        case View::RedWall:
-            return "red wall";
-        case View::BlueWall:
-            return "blue wall";
-        case View::Black:
-            return "black";
-        default:
-            return "other";
-    }
-}
-
-View ViewOf(const Frame& frame)
-{
-    const Rgb upper = frame.Median(WallUpperLeft);
-    const Rgb lower = frame.Median(WallLowerRight);
-    const bool black =
-        std::all_of(frame.pixels.begin(), frame.pixels.end(), [](const Rgb& c) { return Brightest(c) < 40; });
-    if (black)
-        return View::Black;
-    if (RedDominates(upper) && RedDominates(lower))
-        return View::RedWall;
-    if (BlueDominates(upper) && BlueDominates(lower))
-        return View::BlueWall;
-    return View::Other;
-}
-
-// A frame in the middle of a path: no fade over it, the wall at full colour.
-bool Unfaded(const Frame& frame, View view)
-{
-    const Rgb wall = view == View::RedWall ? RedWallColour : BlueWallColour;
-    return Distance(frame.Median(WallUpperLeft), wall) <= 12 &&
-           Distance(frame.Median(WallLowerRight), wall) <= 12;
 }
 
 // Pixels of the area that are far brighter than the dark sky: snow flakes.
@@ -262,7 +190,7 @@ public:
     int brightAsExpected = 0;
     int dimAsExpected = 0;
     int dimWhenBrightExpected = 0;
-    int brightWhenDimExpected = 0;
+    int brightWhenDimExpected = 0;  // counted from the second span that shows it on (Judge)
     std::string firstWrong;
 
 private:
@@ -307,6 +235,13 @@ private:
     }
 
     // The lamp on a frame of the red wall's path, its glow clear of the fade.
+    // A white snow flake right at the eye reads as a bright lamp, and at a
+    // couple of hundred frames a second it stays over the glow for several
+    // frames in a row. So bright where the lamp must be dim counts only on a
+    // frame made in a later span than the first frame seen so: between spans
+    // the program is stopped for half a period or more, and its snow moves on
+    // by as much of its time when it goes on; a lamp that blinks wrongly is
+    // wrong in span after span.
     void Judge(const Frame& frame, std::uint32_t clock)
     {
         if (ViewOf(frame) != View::RedWall || Brightest(frame.Median(WallUpperLeft)) < 150)
@@ -315,16 +250,36 @@ private:
         const Lamp seen = LampOf(frame);
         if (expected == Lamp::Unclear || seen == Lamp::Unclear)
             return;
-        if (expected != seen && firstWrong.empty())
+        if (expected == Lamp::Bright)
+        {
+            if (seen == Lamp::Bright)
+                ++brightAsExpected;
+            else
+                CountWrong(dimWhenBrightExpected, seen, clock);
+        }
+        else if (seen == Lamp::Dim)
+        {
+            ++dimAsExpected;
+        }
+        else
+        {
+            const std::uint32_t madeFrom = runs_[MadeAfter()->nextRun].from;
+            if (firstBrightWhenDimSeen_ && *firstBrightWhenDimSeen_ < madeFrom)
+                CountWrong(brightWhenDimExpected, seen, clock);
+            if (!firstBrightWhenDimSeen_)
+                firstBrightWhenDimSeen_ = clock;
+        }
+    }
+
+    void CountWrong(int& count, Lamp seen, std::uint32_t clock)
+    {
+        ++count;
+        if (firstWrong.empty())
         {
             firstWrong = std::string(seen == Lamp::Dim ? "dim" : "bright") + " on a frame made between clock " +
                          std::to_string(runs_[MadeAfter()->nextRun].from) + " and " + std::to_string(clock) +
                          " (period " + std::to_string(BlinkPeriod) + ")";
         }
-        if (expected == Lamp::Bright)
-            (seen == Lamp::Bright ? brightAsExpected : dimWhenBrightExpected) += 1;
-        else
-            (seen == Lamp::Dim ? dimAsExpected : brightWhenDimExpected) += 1;
     }
 
     std::vector<Run> runs_;
@@ -332,6 +287,8 @@ private:
     std::vector<Mark> marks_;
     int changes_ = 0;
     Frame last_;
+    // When the first frame that read bright where the lamp must be dim was seen.
+    std::optional<std::uint32_t> firstBrightWhenDimSeen_;
 };
 
 // Frames of one path without fade over them, some way apart: snow flakes
@@ -408,74 +365,19 @@ struct TourRecord
     }
 };
 
-class SmallSceneRunTest : public ::testing::Test
+class SmallSceneRunTest : public SmallSceneRun
 {
 protected:
-    void SetUp() override
-    {
-        server_ = std::make_unique<PrivateXServer>(std::vector<std::string>{
-            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24"});
-        ASSERT_FALSE(server_->Display().empty()) << "no X server of the test's own";
-        display_ = OpenDisplay(server_->Display().c_str());
-        ASSERT_NE(display_, nullptr);
-        small_scene::Write(folder_.Path());
-        // The fonts are the program's own: text needs real glyphs.
-        std::filesystem::copy(std::filesystem::path(MEDIA_STAGE) / "Media/Fonts",
-                              folder_.Path() / "Media/Fonts");
-    }
-    void TearDown() override
-    {
-        program_.reset();
-        if (display_)
-            XCloseDisplay(display_);
-    }
-
     // The user's settings: both overlay boxes shown or both hidden.
     void WriteSettings(bool boxes)
     {
-        const char* value = boxes ? "01000000" : "00000000";
-        std::filesystem::create_directories(folder_.Path() / "varnholm3d");
-        std::ofstream(folder_.Path() / "varnholm3d/registry")
-            << "varnholm3d registry 1\n[Software\\Orvane Studio\\Varnholm 3D Screensaver]\n"
-            << "\"ShowTime\" 4 " << value << "\n\"ShowFps\" 4 " << value << "\n";
+        SmallSceneRun::WriteSettings({{"ShowTime", boxes}, {"ShowFps", boxes}});
     }
 
-    // Starts "/s" in the scene's folder and waits for its window.
+    // Starts "/s" with its music played into a file.
     void Start()
     {
-        StartOptions options;
-        options.extraEnvironment = folder_.ProgramEntries();
-        options.extraEnvironment.insert(options.extraEnvironment.end(),
-                                        {"DISPLAY=" + server_->Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
-                                         "SDL_DISKAUDIOFILE=" + AudioFile().string(),
-                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
-        options.removedEnvironment = {"DISPLAY",           "TMPDIR",
-                                      "SDL_VIDEODRIVER",   "SDL_AUDIODRIVER",
-                                      "SDL_DISKAUDIOFILE", "DBUS_SESSION_BUS_ADDRESS"};
-        options.workingFolder = folder_.Path().string();
-        options.errorFile = folder_.File(ErrorFileName);
-        program_ = std::make_unique<Program>(VARNHOLM3D_BARE_PATH, std::vector<std::string>{"/s"}, options);
-        ASSERT_TRUE(program_->Started());
-        ASSERT_NE(WaitForWindow(display_, SaverTitle, std::chrono::seconds(30)), 0u)
-            << "the saver window did not show: " << ErrorText();
-    }
-
-    // Watches the screen's centre from the window's start until the loading
-    // picture or anything else lit shows; whether the picture came first.
-    bool LoadingPictureShowsFirst()
-    {
-        const Area centre{ScreenWidth / 2 - 1, ScreenHeight / 2 - 1, 3, 3};
-        std::optional<Rgb> first;
-        WaitFor(std::chrono::seconds(30),
-                [&]
-                {
-                    const Rgb c = Grab(display_).Median(centre);
-                    if (Brightest(c) >= 40)
-                        first = c;
-                    return first.has_value();
-                });
-        EXPECT_TRUE(first.has_value()) << "nothing lit showed: " << ErrorText();
-        return first && LooksLikeLoadingPicture(*first);
+        SmallSceneRun::Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + AudioFile().string()});
     }
 
     // Grabs frames until `done` says enough was seen or the time is up.
@@ -490,22 +392,34 @@ protected:
         }
     }
 
-    // Stops the program and takes screenshots until two in a row are the
-    // same: all it sent before it stopped has reached the screen.
+    // Stops the program and takes screenshots until three in a row, spanning
+    // at least 100 ms, are the same: all it sent before it stopped has
+    // reached the screen. Without that, no mark is set and the frames that
+    // follow are not judged.
     void StopAndSettle(LampTimeline& timeline)
     {
         ASSERT_TRUE(program_->Stop()) << ErrorText();
         timeline.Stopped(ProgramClock());
         constexpr int MostScreenshots = 100;
+        constexpr int SameInARow = 3;
+        constexpr auto LeastSpan = std::chrono::milliseconds(100);
+        int same = 0;
+        Clock::time_point sameSince;
         for (int i = 0; i < MostScreenshots; ++i)
         {
-            const Frame frame = Grab(display_);
-            if (!timeline.Seen(frame, ProgramClock()) && i > 0)
+            const auto takenFrom = Clock::now();
+            const bool changed = timeline.Seen(Grab(display_), ProgramClock());
+            if (same == 0 || changed)
+            {
+                same = 1;
+                sameSince = takenFrom;
+            }
+            else if (++same >= SameInARow && Clock::now() - sameSince >= LeastSpan)
             {
                 timeline.Settled();
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     }
 
@@ -540,13 +454,6 @@ protected:
         }
     }
 
-    // Ends the run as the user would; the program ends with 1.
-    void EndWithAKey()
-    {
-        ASSERT_TRUE(PressKey(display_, XK_space));
-        EXPECT_EQ(program_->Wait(std::chrono::seconds(20)), std::optional<int>(1)) << ErrorText();
-    }
-
     std::filesystem::path AudioFile() const { return folder_.Path() / "audio.raw"; }
 
     std::uintmax_t AudioBytes() const
@@ -555,20 +462,12 @@ protected:
         const std::uintmax_t size = std::filesystem::file_size(AudioFile(), error);
         return error ? 0 : size;
     }
-
-    static constexpr const char* ErrorFileName = "stderr.txt";
-    std::string ErrorText() const { return folder_.Text(ErrorFileName); }
-
-    std::unique_ptr<PrivateXServer> server_;
-    Display* display_ = nullptr;
-    TemporaryFolder folder_;
-    std::unique_ptr<Program> program_;
 };
 
 TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSnowAndMusic)
 {
     WriteSettings(false);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(LoadingPictureShowsFirst());
 
     TourRecord record;
@@ -653,7 +552,7 @@ TEST_F(SmallSceneRunTest, ShowsTheLoadingPictureThenToursTheSceneWithFadesLampSn
 TEST_F(SmallSceneRunTest, ShowsTheClockAndFrameRateBoxesWhenEnabled)
 {
     WriteSettings(true);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // The boxes are drawn over the fades, so they show on the black.
     OverlayText overlays;
     Watch(

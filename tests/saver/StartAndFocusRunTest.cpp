@@ -1,19 +1,26 @@
 // The program built without its media archive, run as the screensaver on the
 // small scene of loose files, on an X server of the test's own, as a user
 // meets it at the start and when another program takes the input focus: the
-// start makes no device reset, the first path fades in from black, a pointer
-// resting away from the screen's corner is no movement, and a saver that lost
-// the focus waits quietly and ends on a click.
+// loading picture comes first, each path fades in from black, the start makes
+// no device reset, a pointer resting away from the screen's corner is no
+// movement, and a saver that lost the focus waits quietly and ends on a click.
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "saver/RunReport.h"
 #include "saver/RunningProgram.h"
 #include "saver/ScreenFrame.h"
 #include "saver/SmallScene.h"
@@ -26,65 +33,119 @@ using namespace running_program;
 using namespace screen_frame;
 using namespace small_scene;
 using namespace small_scene_run;
+using std::chrono::milliseconds;
 
-// Inside the wall seen from either path, clear of the lamp's glow in the
-// screen's centre.
-const Area WallPatch{110, 72, 26, 18};
+// Path time units over which a path fades in from black and out to it.
+constexpr float FadeLength = 10.0f;
 
-// How a frame shows the wall of the path being played.
-enum class WallSeen
+// The opacity of the black fade over a frame made at this clock of either
+// path of the small scene: falling from 1 at the path's start to none 10
+// units in, and rising to 1 again over its last 10.
+float FadeAt(float pathClock)
 {
-    NoWall,     // the loading picture, black, or something else
-    FadedWall,  // the wall's colour under the path's fade
-    FullWall    // the wall at full colour
-};
+    float distance = FadeLength;
+    if (pathClock < FadeLength)
+        distance = pathClock;
+    else if (PathEnd - pathClock < FadeLength)
+        distance = PathEnd - pathClock;
+    return std::clamp(1.0f - distance / FadeLength, 0.0f, 1.0f);
+}
 
-WallSeen WallOf(const Frame& frame)
+// The fades of the village frames the program reported, judged on its own
+// path clock, which no screenshot can place a frame on: each frame carries
+// the fade of its moment on the path, so the first frame, when made within
+// the first path's fade-in, is drawn faded and the fade lifts as the clock
+// grows; and each later path starts on a frame at its start, all black.
+void ExpectFadesOnThePathClock(const std::vector<run_report::VillageFrame>& frames)
 {
-    const Rgb wall = frame.Median(WallPatch);
-    const Rgb* full = RedDominates(wall) ? &RedWallColour : BlueDominates(wall) ? &BlueWallColour : nullptr;
-    if (full == nullptr)
-        return WallSeen::NoWall;
-    return Distance(wall, *full) <= 12 ? WallSeen::FullWall : WallSeen::FadedWall;
+    ASSERT_FALSE(frames.empty()) << "no village frame was reported";
+    const auto faded = [](const run_report::VillageFrame& frame)
+    { return std::abs(frame.fadeOpacity - FadeAt(frame.pathClock)) <= 0.002f; };
+    const auto wrong = std::find_if_not(frames.begin(), frames.end(), faded);
+    EXPECT_TRUE(wrong == frames.end())
+        << std::count_if(frames.begin(), frames.end(), std::not_fn(faded)) << " of " << frames.size()
+        << " village frames under another fade than their path clock's, the first made at "
+        << wrong->pathClock << " under " << wrong->fadeOpacity << " (frame " << wrong - frames.begin() << ")";
+    int laterPathStarts = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        if (frames[i].pathClock >= frames[i - 1].pathClock)
+            continue;
+        ++laterPathStarts;
+        EXPECT_EQ(frames[i].pathClock, 0.0f) << "village frame " << i << " begins a path";
+        EXPECT_EQ(frames[i].fadeOpacity, 1.0f) << "village frame " << i << " begins a path";
+    }
+    EXPECT_GE(laterPathStarts, 1) << "the report shows no second path";
+    if (frames.front().pathClock >= FadeLength)
+    {
+        std::cout << "The first village frame was made at path clock " << frames.front().pathClock
+                  << ", after the first path's fade-in; only the later paths' fade-ins were judged.\n";
+    }
 }
 
 class StartAndFocusRunTest : public SmallSceneRun
 {
 protected:
-    // Starts "/s" with the reset report asked for and no sound.
+    // Starts "/s" with the run report asked for and no sound.
     void Start()
     {
         ASSERT_TRUE(CanFakeInput(display_));
         SmallSceneRun::Start(
-            {"SDL_AUDIODRIVER=dummy", "VARNHOLM_TEST_RESET_REPORT=" + folder_.File(ResetReportName)});
+            {"SDL_AUDIODRIVER=dummy", std::string(run_report::Variable) + "=" + folder_.File(RunReportName)});
     }
 
-    // Watches the screen until the wall shows at full colour; whether a
-    // frame of the wall under the fade came before.
-    bool FadesInBeforeTheFullWall()
+    // Waits until the village shows a wall, faded or not; which one.
+    std::optional<View> VillageShows()
     {
-        bool fadedSeen = false;
-        bool fullSeen = false;
+        std::optional<View> wall;
         WaitFor(std::chrono::seconds(40),
                 [&]
                 {
-                    const WallSeen seen = WallOf(Grab(display_));
-                    fadedSeen = fadedSeen || seen == WallSeen::FadedWall;
-                    fullSeen = seen == WallSeen::FullWall;
-                    return fullSeen;
+                    const View view = ViewOf(Grab(display_));
+                    if (view == View::RedWall || view == View::BlueWall)
+                        wall = view;
+                    return wall.has_value();
                 });
-        EXPECT_TRUE(fullSeen) << "the wall never showed at full colour: " << ErrorText();
-        return fadedSeen;
+        return wall;
     }
 
-    // Waits until the village shows (either wall, faded or not).
-    bool VillageShows()
+    // Waits until that wall shows at full colour.
+    bool ShowsUnfaded(View wall)
     {
-        return WaitFor(std::chrono::seconds(40), [&] { return WallOf(Grab(display_)) != WallSeen::NoWall; });
+        return WaitFor(std::chrono::seconds(40),
+                       [&]
+                       {
+                           const Frame frame = Grab(display_);
+                           return ViewOf(frame) == wall && Unfaded(frame, wall);
+                       });
     }
 
-    // Where the program reports, as it ends, how often it reset its device.
-    static constexpr const char* ResetReportName = "resets.txt";
+    // The report the program wrote as it ended.
+    run_report::Report Report() const { return run_report::Parse(folder_.Text(RunReportName)); }
+
+    // The processor time the program takes over spans, one after another,
+    // until `enough` accepts the last or `most` were measured. Fails the test
+    // when the program ends.
+    template <typename Enough>
+    std::vector<milliseconds> CpuOverSpans(milliseconds span, std::size_t most, Enough enough) const
+    {
+        std::vector<milliseconds> spans;
+        while (spans.size() < most && (spans.empty() || !enough(spans.back())))
+        {
+            const auto before = program_->CpuTime();
+            std::this_thread::sleep_for(span);
+            const auto after = program_->CpuTime();
+            if (!before || !after)
+            {
+                ADD_FAILURE() << "the saver ended: " << ErrorText();
+                break;
+            }
+            spans.push_back(*after - *before);
+        }
+        return spans;
+    }
+
+    static constexpr const char* RunReportName = "run-report.txt";
 };
 
 // Another program that takes the input focus full screen and then ends, on
@@ -110,6 +171,14 @@ void TakeTheFocusAndEnd(const std::string& displayName)
     XCloseDisplay(other);
 }
 
+std::string ListText(const std::vector<milliseconds>& spans)
+{
+    std::string text;
+    for (const milliseconds& span : spans)
+        text += (text.empty() ? "" : ", ") + std::to_string(span.count());
+    return text;
+}
+
 }  // namespace
 
 TEST_F(StartAndFocusRunTest, StartsWithoutAResetFadesInAndTakesARestingPointerForNoMovement)
@@ -121,47 +190,58 @@ TEST_F(StartAndFocusRunTest, StartsWithoutAResetFadesInAndTakesARestingPointerFo
     XSync(display_, False);
 
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(FadesInBeforeTheFullWall()) << "the first path did not fade in from black";
+    // On the screen: the loading picture, then the first path's wall at full
+    // colour, then the other path's.
+    EXPECT_TRUE(LoadingPictureShowsFirst());
+    const std::optional<View> first = VillageShows();
+    ASSERT_TRUE(first.has_value()) << "no wall showed: " << ErrorText();
+    EXPECT_TRUE(ShowsUnfaded(*first)) << "the " << Name(*first) << " never showed at full colour";
+    const View second = *first == View::RedWall ? View::BlueWall : View::RedWall;
+    EXPECT_TRUE(ShowsUnfaded(second)) << "the " << Name(second) << " never showed at full colour";
 
     // Mouse movement ends this run, but the pointer has not moved: it still
     // runs some seconds later, and ends on a key.
     EXPECT_EQ(program_->Wait(std::chrono::seconds(3)), std::nullopt)
         << "the run ended by itself: " << ErrorText();
-    EndWithAKey();
+    ASSERT_NO_FATAL_FAILURE(EndWithAKey());
 
+    const run_report::Report report = Report();
     // The device was never reset in the whole run.
-    EXPECT_EQ(folder_.Text(ResetReportName), "0\n");
+    EXPECT_EQ(report.resets, std::optional<int>(0));
+    ExpectFadesOnThePathClock(report.frames);
 }
 
 TEST_F(StartAndFocusRunTest, AfterAnotherProgramTookTheFocusTheSaverWaitsQuietlyAndAClickEndsIt)
 {
     WriteSettings({{"ExitOnMM", false}});
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(VillageShows()) << ErrorText();
+    ASSERT_TRUE(VillageShows().has_value()) << ErrorText();
+
+    // The active saver draws frame after frame: what it takes of the
+    // processor over a span is what a saver that went on drawing, or
+    // spinning, would take without the focus. On a busy machine it may get
+    // too little in some span to tell the two apart; it is measured again.
+    constexpr milliseconds Span(2000);
+    constexpr milliseconds LeastActiveCpu = Span / 10;
+    const std::vector<milliseconds> active =
+        CpuOverSpans(Span, 5, [&](milliseconds cpu) { return cpu >= LeastActiveCpu; });
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(active.back(), LeastActiveCpu)
+        << "the active saver took " << ListText(active) << " ms of the processor in spans of " << Span.count()
+        << " ms: too little to tell a waiting saver from one that goes on";
+    const milliseconds activeCpu = active.back();
 
     ASSERT_NO_FATAL_FAILURE(TakeTheFocusAndEnd(server_->Display()));
 
-    // Without the focus the saver draws nothing and waits for messages: over
-    // some span it takes little of the processor.
-    constexpr std::chrono::milliseconds Span(2000);
-    std::optional<std::chrono::milliseconds> quietSpanCpu;
-    std::chrono::milliseconds leastCpu = std::chrono::hours(1);
-    WaitFor(std::chrono::seconds(40),
-            [&]
-            {
-                const auto before = program_->CpuTime();
-                std::this_thread::sleep_for(Span);
-                const auto after = program_->CpuTime();
-                if (!before || !after)
-                    return false;
-                leastCpu = std::min(leastCpu, *after - *before);
-                if (*after - *before < Span / 3)
-                    quietSpanCpu = *after - *before;
-                return quietSpanCpu.has_value();
-            });
-    ASSERT_TRUE(quietSpanCpu.has_value())
-        << "the inactive saver took at least " << leastCpu.count() << " ms of the processor in every span of "
-        << Span.count() << " ms";
+    // Without the focus the saver draws nothing and waits for messages: it
+    // takes well under a quarter of what it took while active. The first
+    // span may still hold its last frames, so a few are measured.
+    const std::vector<milliseconds> inactive =
+        CpuOverSpans(Span, 3, [&](milliseconds cpu) { return cpu < activeCpu / 4; });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_LT(inactive.back(), activeCpu / 4)
+        << "the inactive saver took " << ListText(inactive) << " ms of the processor in spans of "
+        << Span.count() << " ms, the active one " << activeCpu.count() << " ms";
 
     // A click on the saver makes it active again, and ends it.
     ASSERT_TRUE(ClickAt(display_, saverWindow_, ScreenWidth / 2, ScreenHeight / 2));
