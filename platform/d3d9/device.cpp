@@ -84,6 +84,14 @@ D3DGAMMARAMP IdentityRamp()
     return ramp;
 }
 
+// The size a window takes in full screen on the desktop: that of its display.
+SIZE FullScreenSize(SDL_Window* window)
+{
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+    return SIZE{bounds.w, bounds.h};
+}
+
 }  // namespace
 
 GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* log)
@@ -341,7 +349,7 @@ HRESULT Device::BuildBackBuffer(D3DPRESENT_PARAMETERS& requested)
     parameters_ = p;
     if (!p.Windowed)
     {
-        win32::ProgramSizeChange own(window_);
+        win32::ProgramSizeChange own(window_, FullScreenSize(window_));
         SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }

@@ -2,6 +2,7 @@
 // What the other stand-ins need to know about the windows of this one.
 
 #include <cstdint>
+#include <optional>
 
 #include "windows.h"
 
@@ -24,10 +25,16 @@ HWND WindowOfSdl(SDL_Window* window);
 // or size loop a user drives. SDL reports the program's size change while
 // the call runs; a report already waiting before (a user's size) stays the
 // user's. Make one around the SDL calls that change the window's size.
+//
+// A window manager may answer a request (full screen) only after the call has
+// returned: given the size the window is to have, a report of that size that
+// did not come while the call ran is taken for the program's own once, when
+// it comes later.
 class ProgramSizeChange
 {
 public:
     explicit ProgramSizeChange(SDL_Window* window);
+    ProgramSizeChange(SDL_Window* window, SIZE expected);
     ~ProgramSizeChange();
     ProgramSizeChange(const ProgramSizeChange&) = delete;
     ProgramSizeChange& operator=(const ProgramSizeChange&) = delete;
@@ -37,6 +44,8 @@ private:
 
     SDL_Window* window_;
     std::uint32_t windowId_;
+    std::optional<SIZE> expected_;  // none when the window has that size already
+    bool expectedReported_ = false;
 };
 
 }  // namespace varnholm::win32

@@ -355,24 +355,47 @@ ProgramSizeChange::ProgramSizeChange(SDL_Window* window) : window_(window), wind
     SDL_AddEventWatch(&ProgramSizeChange::NoteReport, this);
 }
 
+ProgramSizeChange::ProgramSizeChange(SDL_Window* window, SIZE expected) : ProgramSizeChange(window)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width != expected.cx || height != expected.cy)
+    {
+        expected_ = expected;
+    }
+}
+
 ProgramSizeChange::~ProgramSizeChange()
 {
     SDL_DelEventWatch(&ProgramSizeChange::NoteReport, this);
+    if (expected_ && !expectedReported_)
+    {
+        if (WindowRecord* record = FindWindowRecord(WindowOfSdl(window_)))
+        {
+            record->programSizes.Add(*expected_);
+        }
+    }
 }
 
 // Called for every event SDL takes in while the change lives, from the
 // thread that hands it in: anything but the window's size report is passed by.
 int ProgramSizeChange::NoteReport(void* change, SDL_Event* event)
 {
-    const auto* self = static_cast<const ProgramSizeChange*>(change);
+    auto* self = static_cast<ProgramSizeChange*>(change);
     if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED ||
         event->window.windowID != self->windowId_)
     {
         return 0;
     }
+    const SIZE reported{event->window.data1, event->window.data2};
+    if (self->expected_ && self->expected_->cx == reported.cx && self->expected_->cy == reported.cy)
+    {
+        self->expectedReported_ = true;
+    }
     if (WindowRecord* record = FindWindowRecord(WindowOfSdl(self->window_)))
     {
-        record->programSizes.Add(SIZE{event->window.data1, event->window.data2});
+        record->programSizes.Add(reported);
     }
     return 0;
 }

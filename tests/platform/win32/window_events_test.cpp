@@ -144,6 +144,7 @@ struct SizeStep
     enum Kind
     {
         ProgramSize,
+        ProgramSizeAnsweredLate,  // the program asks for a size that a window manager reports later
         ProgramMove,
         UserSize,
         UserReport,
@@ -194,6 +195,18 @@ TEST_F(WindowEventsTest, OnlyAUsersSizeEndsASizeLoop)
           {S::UserReport, 640, 480},
           {S::Look}},
          {size(640, 480), size(320, 200), exit, size(640, 480), exit}},
+        {"the program's size reported after its call, once",
+         {{S::ProgramSizeAnsweredLate, 1280, 1024},
+          {S::Look},
+          {S::UserReport, 1280, 1024},
+          {S::Look},
+          {S::UserReport, 320, 200},
+          {S::UserReport, 1280, 1024},
+          {S::Look}},
+         {size(1280, 1024), size(320, 200), exit, size(1280, 1024), exit}},
+        {"the program's size reported while its call ran is not waited for again",
+         {{S::ProgramSize, 640, 480}, {S::Look}, {S::UserReport, 640, 480}, {S::Look}},
+         {size(640, 480), size(640, 480), exit}},
     };
     for (const auto& c : cases)
     {
@@ -207,6 +220,12 @@ TEST_F(WindowEventsTest, OnlyAUsersSizeEndsASizeLoop)
                 case S::ProgramSize:
                     SetWindowPos(window, nullptr, 0, 0, step.a, step.b, SWP_NOMOVE | SWP_NOZORDER);
                     break;
+                case S::ProgramSizeAnsweredLate:
+                {
+                    const varnholm::win32::ProgramSizeChange own(varnholm::win32::SdlWindowOf(window),
+                                                                 SIZE{step.a, step.b});
+                    break;
+                }
                 case S::ProgramMove:
                     SetWindowPos(window, nullptr, step.a, step.b, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
                     break;
