@@ -29,6 +29,8 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sanitizer build uses the media the normal build made instead of making them again.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# A memory error ends a program with an exit code of its own: with ASan's
+# default of 1 it would pass for the screensaver's normal end.
+ASAN_OPTIONS=detect_leaks=1:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNHOLM_SANITIZE=ON \
   -DVARNHOLM_MEDIA_FROM="$PWD/build/media/stage"

@@ -16,9 +16,57 @@ namespace
 {
 
 Display* display = nullptr;
-std::set<unsigned long> ourChildren;
 int trappedErrors = 0;
 XErrorHandler previousHandler = nullptr;
+
+// Our windows inside other programs' windows. Never freed: a process that
+// ends with one still open (exit() from a library, a signal) takes its
+// windows down after this file's static objects would have gone.
+std::set<unsigned long>& OurChildren()
+{
+    static auto* children = new std::set<unsigned long>;
+    return *children;
+}
+
+// The GLX extension's request and first error codes, learnt when our first
+// child window is made: drawing into a child goes through GLX, and a host
+// that takes the child down makes GLX report a drawable that is gone.
+struct GlxCodes
+{
+    int opcode = 0;
+    int firstError = 0;
+};
+std::optional<GlxCodes> glx;
+
+// GLX errors for a drawable that no longer exists, counted from its first error.
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadCurrentWindow = 5;
+constexpr int kGlxBadWindow = 12;
+
+void LearnGlxCodes(Display* connection)
+{
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (!glx && XQueryExtension(connection, "GLX", &opcode, &firstEvent, &firstError))
+    {
+        glx = GlxCodes{opcode, firstError};
+    }
+}
+
+bool IsVanishedDrawableError(const XErrorEvent& error)
+{
+    if (error.error_code == BadWindow || error.error_code == BadDrawable)
+    {
+        return true;
+    }
+    if (!glx || error.request_code != glx->opcode)
+    {
+        return false;
+    }
+    const int glxError = error.error_code - glx->firstError;
+    return glxError == kGlxBadDrawable || glxError == kGlxBadCurrentWindow || glxError == kGlxBadWindow;
+}
 
 // Opened on first use. A failed opening is not kept: later calls try again,
 // since the server may only have been resetting.
@@ -58,9 +106,9 @@ bool Trapped(Display* connection, Call call)
 
 int TolerantHandler(Display* connection, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    if (IsVanishedDrawableError(*error))
     {
-        return 0;  // a host window that went away: nothing to do
+        return 0;  // a host window, or our window inside it, that went away: nothing to do
     }
     return previousHandler != nullptr ? previousHandler(connection, error) : 0;
 }
@@ -141,14 +189,15 @@ unsigned long CreateChild(unsigned long parent, int x, int y, int width, int hei
     {
         return 0;
     }
-    ourChildren.insert(child);
+    LearnGlxCodes(connection);
+    OurChildren().insert(child);
     return child;
 }
 
 void DestroyWindow(unsigned long id)
 {
     Display* connection = Connection();
-    if (connection == nullptr || ourChildren.erase(id) == 0)
+    if (connection == nullptr || OurChildren().erase(id) == 0)
     {
         return;
     }
@@ -157,7 +206,7 @@ void DestroyWindow(unsigned long id)
 
 void PollDestroyed(const std::function<void(unsigned long id)>& destroyed)
 {
-    if (display == nullptr || ourChildren.empty())
+    if (display == nullptr || OurChildren().empty())
     {
         return;
     }
@@ -165,7 +214,7 @@ void PollDestroyed(const std::function<void(unsigned long id)>& destroyed)
     {
         XEvent event{};
         XNextEvent(display, &event);
-        if (event.type == DestroyNotify && ourChildren.erase(event.xdestroywindow.window) > 0)
+        if (event.type == DestroyNotify && OurChildren().erase(event.xdestroywindow.window) > 0)
         {
             destroyed(event.xdestroywindow.window);
         }

@@ -22,8 +22,9 @@ unsigned long CreateChild(unsigned long parent, int x, int y, int width, int hei
 void DestroyWindow(unsigned long id);
 // Reports windows of ours that X destroyed (their parent went away).
 void PollDestroyed(const std::function<void(unsigned long id)>& destroyed);
-// Installs an error handler that ignores errors about vanished windows and
-// passes every other error to the handler installed before it.
+// Installs an error handler that ignores errors about vanished windows (also
+// GLX's about a drawable gone with its window, once a child has been made)
+// and passes every other error to the handler installed before it.
 void InstallTolerantErrorHandler();
 
 }  // namespace varnholm::win32::x11

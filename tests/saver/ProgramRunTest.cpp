@@ -85,13 +85,15 @@ struct Sample
 };
 
 // Waits until the screen shows every sample's colour, within `tolerance`,
-// then reports each point that does not; whether all did in time.
-bool ScreenShows(Display* display, const std::vector<Sample>& samples, int tolerance,
-                 std::chrono::seconds limit)
+// while the program takes less than `budget` of processor time, then reports
+// each point that does not; whether all did in time.
+bool ScreenShows(Display* display, const std::vector<Sample>& samples, int tolerance, Program& program,
+                 std::chrono::milliseconds budget)
 {
     auto shows = [&](const Sample& sample)
     { return Distance(GrabPixel(display, sample.x, sample.y), sample.colour) <= tolerance; };
-    const bool shown = WaitFor(limit, [&] { return std::all_of(samples.begin(), samples.end(), shows); });
+    const bool shown =
+        program.WaitWithin(budget, [&] { return std::all_of(samples.begin(), samples.end(), shows); });
     for (const Sample& sample : samples)
     {
         EXPECT_TRUE(shows(sample)) << "at " << sample.x << ", " << sample.y << ": "
@@ -242,12 +244,14 @@ TEST_F(ProgramOnScreenTest, PreviewDrawsItsPictureInsideTheHostAndEndsWithIt)
             samples.push_back({hostX + x, hostY + y, picture->At(x, y)});
         }
     }
-    ASSERT_TRUE(ScreenShows(display_, samples, 2, std::chrono::seconds(30)));
+    // The preview runs at idle priority: on a busy machine it gets little
+    // processor time, so its own time bounds the waits.
+    ASSERT_TRUE(ScreenShows(display_, samples, 2, *program, std::chrono::seconds(30)));
     EXPECT_FALSE(program->Wait(std::chrono::seconds(1)).has_value()) << "ended while its host was there";
 
     XDestroyWindow(display_, host);
     XSync(display_, False);
-    EXPECT_EQ(program->Wait(std::chrono::seconds(20)), std::optional<int>(1));
+    EXPECT_EQ(program->WaitEndWithin(std::chrono::seconds(10)), std::optional<int>(1));
 }
 
 TEST_F(ProgramOnScreenTest, PreviewForAHostThatIsNoWindowEndsAtOnceWithZero)

@@ -141,15 +141,46 @@ public:
         const auto deadline = Clock::now() + limit;
         while (pid_ > 0 && Clock::now() < deadline)
         {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
+            std::optional<int> code;
+            if (Ended(code))
             {
-                pid_ = -1;
-                return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+                return code;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return std::nullopt;
+    }
+
+    // Waits until `condition` holds, giving up once the program has taken
+    // `budget` more processor time or has ended. The program's own time
+    // bounds the wait, not the clock: a program at idle priority (the
+    // preview) gets next to nothing of a busy machine. `hangLimit` of real
+    // time still ends a wait on a program that takes no time at all.
+    template <typename Condition>
+    bool WaitWithin(std::chrono::milliseconds budget, Condition condition,
+                    std::chrono::seconds hangLimit = std::chrono::seconds(180))
+    {
+        const std::optional<std::chrono::milliseconds> start = CpuTime();
+        const auto deadline = Clock::now() + hangLimit;
+        while (!condition())
+        {
+            const std::optional<std::chrono::milliseconds> now = CpuTime();
+            if (!start || !now || *now - *start > budget || Clock::now() >= deadline)
+            {
+                return condition();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The exit code once the program ends before it has taken `budget` more
+    // processor time (as WaitWithin).
+    std::optional<int> WaitEndWithin(std::chrono::milliseconds budget)
+    {
+        std::optional<int> code;
+        WaitWithin(budget, [&] { return Ended(code); });
+        return code;
     }
 
     // Stops the program, every thread of it, and returns once it has
@@ -178,6 +209,21 @@ public:
 
     // Lets a stopped program go on.
     bool Resume() { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
+
+private:
+    // Whether the program has ended; `code` then holds its exit code when it
+    // exited (nothing when a signal ended it).
+    bool Ended(std::optional<int>& code)
+    {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_)
+        {
+            pid_ = -1;
+            code = WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+            return true;
+        }
+        return pid_ <= 0;
+    }
 };
 
 // Windows come and go while a test walks the window tree (other programs'

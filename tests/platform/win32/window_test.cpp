@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/win32/window_access.h"
@@ -187,12 +189,24 @@ TEST_F(WindowTest, InjectedKeysGoToOurWindow)
     DestroyWindow(window);
 }
 
+// The "host" of a preview: a plain X11 window of another connection.
+Window MakeHost(Display* display)
+{
+    const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 152, 112, 0, 0, 0);
+    XMapWindow(display, host);
+    XSync(display, False);
+    return host;
+}
+
+HWND MakePreviewInside(Window host)
+{
+    return CreateWindowExA(0, "Test Window", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, 152, 112,
+                           reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)), nullptr, nullptr, nullptr);
+}
+
 TEST_F(WindowTest, AChildInsideAnotherProgramsWindowEndsWithIt)
 {
-    // The "host": a plain X11 window of another connection.
-    const Window host = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 152, 112, 0, 0, 0);
-    XMapWindow(display_, host);
-    XSync(display_, False);
+    const Window host = MakeHost(display_);
     const auto hostHandle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host));
 
     RECT hostClient{};
@@ -222,6 +236,58 @@ TEST_F(WindowTest, AChildInsideAnotherProgramsWindowEndsWithIt)
     EXPECT_EQ(result, -1) << "the window went away with its host";
     EXPECT_NE(Find(WM_DESTROY), nullptr);
     EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowTest, ErrorsAboutDrawingIntoAChildItsHostTookDownAreIgnored)
+{
+    // A host can take our child down while a frame is on its way to it: X
+    // then reports the window, or GLX the drawable, as gone. Such an error is
+    // no fault of the program's; passed on, X's default handler ends the process.
+    const Window host = MakeHost(display_);
+    HWND child = MakePreviewInside(host);
+    ASSERT_NE(child, nullptr);
+    int glxOpcode = 0;
+    int glxFirstEvent = 0;
+    int glxFirstError = 0;
+    ASSERT_TRUE(XQueryExtension(display_, "GLX", &glxOpcode, &glxFirstEvent, &glxFirstError));
+    const XErrorHandler handler = XSetErrorHandler(nullptr);
+    XSetErrorHandler(handler);
+    // The core protocol's GetGeometry and PutImage requests (Xproto.h, whose
+    // BOOL would clash with the program's).
+    constexpr int kGetGeometry = 14;
+    constexpr int kPutImage = 72;
+
+    struct Case
+    {
+        const char* name;
+        int request;
+        int code;
+    };
+    for (const Case& error : {Case{"BadWindow", kGetGeometry, BadWindow}, Case{"BadDrawable", kPutImage, BadDrawable},
+                              Case{"GLXBadDrawable", glxOpcode, glxFirstError + 2},
+                              Case{"GLXBadCurrentWindow", glxOpcode, glxFirstError + 5},
+                              Case{"GLXBadWindow", glxOpcode, glxFirstError + 12}})
+    {
+        XErrorEvent event{};
+        event.display = display_;
+        event.resourceid = host;
+        event.request_code = static_cast<unsigned char>(error.request);
+        event.error_code = static_cast<unsigned char>(error.code);
+        EXPECT_EQ(handler(display_, &event), 0) << error.name;
+    }
+    XDestroyWindow(display_, host);
+    XSync(display_, False);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(child); })) << "the window went away with its host";
+}
+
+TEST_F(WindowTest, AProcessThatEndsWithAChildInsideAnotherProgramsWindowStillOpenEndsCleanly)
+{
+    // exit() from a library takes the open windows down after the static
+    // objects of the platform layer: none of them may be used by then.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Window host = MakeHost(display_);
+    EXPECT_EXIT(std::exit(MakePreviewInside(host) != nullptr ? 0 : 2), testing::ExitedWithCode(0), "");
+    XDestroyWindow(display_, host);
 }
 
 TEST_F(WindowTest, AParentIdThatIsNotAWindowIsRefused)
