@@ -111,6 +111,9 @@ protected:
                                    std::vector<std::string> environment = {})
     {
         std::ranges::copy(config_.ProgramEntries(), std::back_inserter(environment));
+        // No accessibility bus: the toolkit would try to start one for every
+        // dialog, and keep what it set up for it until the process ends.
+        environment.push_back("NO_AT_BRIDGE=1");
         return std::make_unique<Program>(VARNHOLM3D_PATH, arguments, environment);
     }
 
