@@ -31,6 +31,11 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sanitizer build uses the media the normal build made instead of making them again.
 # A memory error ends a program with an exit code of its own: with ASan's
 # default of 1 it would pass for the screensaver's normal end.
-ASAN_OPTIONS=detect_leaks=1:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 \
+# The runtime's own record of dynamic TLS blocks is left off: now and then it
+# records a bogus block for the main thread of a process drawing through
+# Mesa's software renderer, and the leak check at exit then crashes reading
+# it ("Tracer caught signal 11"; about 1 run in 30 of a fog drawing test).
+# Those blocks stay reachable from the thread's static TLS all the same.
+ASAN_OPTIONS=detect_leaks=1:exitcode=86:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNHOLM_SANITIZE=ON \
   -DVARNHOLM_MEDIA_FROM="$PWD/build/media/stage"
