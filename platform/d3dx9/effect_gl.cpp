@@ -98,7 +98,6 @@ bool LinkPass(IDirect3DDevice9* device, const EffectDesc& effect, const Pass& pa
         }
         gl::Uniform1i(location, static_cast<GLint>(k));
     }
-    program.id = id;
     program.linked = linked;
     program.locations.clear();
     for (const Parameter& parameter : effect.parameters)
@@ -121,7 +120,7 @@ void DeletePass(PassProgram& program)
 void UploadPass(PassProgram& program, const std::vector<ParameterValue*>& values,
                 const PostShaderStates& states)
 {
-    ScopedProgram use(program.id);
+    ScopedProgram use(program.Id());
     // The uniforms hold another effect's values: this effect's record of what it uploaded is void.
     if (program.linked->lastUser != &program)
     {

@@ -21,12 +21,14 @@ inline constexpr uint32_t kSamplerStages = 8;
 // device's, shared by every effect whose pass has the same text.
 struct PassProgram
 {
-    GLuint id = 0;
-    varnholm::d3d9::LinkedProgram* linked = nullptr;
+    varnholm::d3d9::LinkedProgram* linked = nullptr;  // null until linked
     std::vector<GLint> locations;    // per effect parameter, -1 when the program does not read it
     std::vector<uint64_t> uploaded;  // version of each parameter value this effect last uploaded
     GLint fogParams = -1, fogMode = -1, fogColor = -1, alphaFunc = -1, alphaRef = -1;
+
+    GLuint Id() const { return linked != nullptr ? linked->id : 0; }
 };
+
 // The device states the wrapper applies after the effect's own code.
 struct PostShaderStates
 {

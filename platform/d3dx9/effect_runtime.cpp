@@ -339,7 +339,7 @@ public:
             ApplySampler(static_cast<DWORD>(k));
         PassProgram& program = programs_[activeTechnique_][pass];
         varnholm::d3d9::MakeDeviceCurrent(device_);
-        varnholm::d3d9::UseEffectProgram(device_, program.id);
+        varnholm::d3d9::UseEffectProgram(device_, program.Id());
         Active().Claim(device_, this);
         UploadPass(program, values_, ReadPostShaderStates());
         return D3D_OK;
